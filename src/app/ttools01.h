@@ -1,0 +1,39 @@
+#pragma once
+// The text and configuration toolbox: the key-document operations behind every settings file,
+// the language table and the SQL library, the field splitters, and the text rules they share.
+// Nothing here raises an error: outcomes come back through status texts and output arguments.
+#include <QString>
+#include <QStringList>
+
+// The ordered lines of a settings file, language table or SQL library, held in memory.
+using KeyDocument = QStringList;
+
+class Ttools01 {
+public:
+    // Removes every character of code 32 or less at both ends.
+    static QString TrimText(const QString& text);
+    // Maps "a" to "z" to upper case and leaves every other character alone.
+    static QString UpperText(const QString& text);
+
+    // Reads a key's value. With an empty key name, `nextKey` is the section's first key.
+    static void ReadKey(const KeyDocument* doc, const QString& section, const QString& key, QString& value,
+                        QString& nextKey, QString& nextSection);
+    // Writes a key; `status` is empty, "Option Failed!" or "Key has Exist!".
+    static void WriteKey(KeyDocument* doc, const QString& section, const QString& key, const QString& value,
+                         bool replace, QString& status);
+    // Deletes a key and its continuation lines; `status` is empty or "Option Failed!".
+    static void DeleteKey(KeyDocument* doc, const QString& section, const QString& key, QString& status);
+    // Deletes a section; `status` is empty or "Mainstr not found!".
+    static void DeleteSection(KeyDocument* doc, const QString& section, QString& status);
+
+    // Cuts `text` at `separator` into slots 1..n (slot 0: error text, slot n+1: the unsplit rest).
+    // Returns the number of the last filled slot, 0 for an empty text, -1 after a failure.
+    static int SplitFields(const QString& text, const QString& separator, bool trim, int n, QStringList& result);
+    // As SplitFields, honouring double-quoted fields ("" inside becomes ").
+    static int SplitQuotedFields(const QString& text, const QString& separator, bool trim, int n,
+                                 QStringList& result);
+
+    // Shorthands for callers that need only the value, or only to replace a value.
+    static QString ReadValue(const KeyDocument& doc, const QString& section, const QString& key);
+    static QString WriteValue(KeyDocument& doc, const QString& section, const QString& key, const QString& value);
+};
