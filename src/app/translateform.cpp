@@ -1,0 +1,8 @@
+#include "app/translateform.h"
+
+#include <QWidget>
+
+void TranslateForm(QWidget* window)
+{
+    Q_UNUSED(window);
+}
