@@ -1,0 +1,52 @@
+#pragma once
+// The main window: a multiple-document frame that owns the settings document, the language table,
+// the picture holder and the logs, and runs start-up and the confirmed exit.
+#include "app/appsettings.h"
+#include "app/tfmpicture.h"
+
+#include <QMainWindow>
+
+class QMdiArea;
+
+class Tfmmain : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        bool showSplash = true; // tests start without the timed start-up window
+    };
+
+    explicit Tfmmain(const QString& programFolder, QWidget* parent = nullptr);
+    Tfmmain(const QString& programFolder, const Options& options, QWidget* parent = nullptr);
+
+    const AppSettings& settings() const { return m_settings; }
+    AppSettings& settings() { return m_settings; }
+    KeyDocument& settingsDocument() { return m_document; }
+    const Tfmpicture& pictures() const { return m_pictures; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+
+    // The exit question; true when the user answers Yes.
+    bool confirmExit();
+    // Closes every child window, each with its own close handling; stops at the first that refuses.
+    bool releaseAll();
+    // Saves the settings and appends the exit log (after a confirmed exit).
+    void shutDown();
+
+    // Shows the Preferences window modally.
+    void showPreferences();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void startUp();
+    void loadUserPicture();
+    void showSplash();
+    void buildFrame();
+
+    Options m_options;
+    AppSettings m_settings;
+    KeyDocument m_document;
+    Tfmpicture m_pictures;
+    QMdiArea* m_mdi = nullptr;
+    bool m_shutDown = false;
+};

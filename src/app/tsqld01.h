@@ -1,0 +1,50 @@
+#pragma once
+// The logging half of the dictionary toolbox: the process error log, the worksheets' activity logs
+// with their files, the log-file name patterns and the exit log.
+#include "app/ttools01.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Where one worksheet's activity log goes. The worksheet owns the text and the current file name.
+struct ActivityLogTarget {
+    QString* log = nullptr;            // the worksheet's activity log text
+    QString* currentLogFile = nullptr; // the file last written (may be null)
+    QString logFilePattern;            // the worksheet's logfilename setting
+    QString autosave;                  // the worksheet's autosave setting ("0" = never write)
+    QString databaseLabel;
+    QString programFolder;             // with a trailing "/"
+    QString hostName;
+    QString osUserName;
+    KeyDocument* settings = nullptr;   // receives files/lastlog
+};
+
+class TSQLD01 {
+public:
+    enum ActivityStatus { Success = 0, Fail = 1, Info = 2 };
+
+    // Appends "<date time>[window-tag]:message**" and CR LF to the process error log.
+    static void AddErrorLog(const QString& window, const QString& tag, const QString& message);
+
+    // Appends an entry to the worksheet's activity log and, when the write-back flag is "1" and
+    // autosave is not "0", rewrites the log file. Returns the new activity log text.
+    static QString AddActivityLog(ActivityLogTarget& worksheet, const QString& kind, const QString& statement,
+                                  int status, const QString& writeBack, const QString& info);
+
+    // Replaces ^A..^I (any letter case) by date, time, database label, host and user.
+    static QString ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
+                                 const QString& osUserName, const QDateTime& when = QDateTime::currentDateTime());
+};
+
+// The process error log buffer: a single blank at start, entries appended, written at exit.
+class ErrorLog {
+public:
+    static void reset();
+    static const QString& text();
+    static void append(const QString& entry);
+    // True when the buffer holds nothing but blanks.
+    static bool isBlank();
+    // Appends the exit-log block to `path` when the buffer is not blank. Returns false with
+    // `error` when the file cannot be written; true when written or nothing to write.
+    static bool writeExitLog(const QString& path, QString* error, const QDateTime& when = QDateTime::currentDateTime());
+};
