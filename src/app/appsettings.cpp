@@ -62,8 +62,9 @@ QString SettingsLoader::defaultTnsnamesPath() const
     return candidates.first();
 }
 
-void SettingsLoader::load(const QString& programFolder, AppSettings& settings, KeyDocument& document) const
+void SettingsLoader::load(const QString& folder, AppSettings& settings, KeyDocument& document) const
 {
+    const QString programFolder = folder; // the caller may pass settings.programFolder itself
     const QString hostName = settings.hostName;
     const QString osUserName = settings.osUserName;
     const QString stamp = settings.colourStamp;
