@@ -2,12 +2,16 @@
 #include "app/tfmmain.h"
 
 #include <QDir>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
     QuillmateApplication app(argc, argv);
     // The working folder at start-up is the program folder: settings, history and logs live there.
     Tfmmain window(QDir::currentPath() + QLatin1Char('/'));
+    // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }
