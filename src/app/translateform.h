@@ -1,5 +1,17 @@
 #pragma once
 // Translates a window's captions and hints from the language table, by component name.
+#include "app/ttools01.h"
+
+#include <QString>
+
+class QObject;
 class QWidget;
 
+// Translates `window` with the current table and language; its section is its objectName
+// ("fmsql", "fmlogin", ...).
 void TranslateForm(QWidget* window);
+
+// Gives every component under `window` whose table key (objectName + ".caption") has a text in
+// language `number` that text as its visible caption and as its tool tip: buttons, labels,
+// group boxes, actions, menus and tab pages. Returns false when the table is empty.
+bool TranslateForm(QObject* window, const KeyDocument& table, int number, const QString& section);
