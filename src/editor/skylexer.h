@@ -1,0 +1,88 @@
+#pragma once
+// Scanning with a parser's language description: the lexical state at the end of a line (what the
+// line store keeps per line) and the classified token runs of a line (what the view draws).
+// Lines are scanned either as QString text or, on the fast path, as ASCII bytes.
+#include "editor/skyparser.h"
+
+#include <QStringView>
+#include <string>
+#include <vector>
+
+// Lexical states; the value kept per line is the state, plus 1024 * k for block comment k.
+enum SkyLexState : int {
+    SkyStateNormal = 0,
+    SkyStateLineComment = 3,
+    SkyStateBlockComment = 4,
+    SkyStateMacro = 7,
+    SkyStateString = 8,
+    SkyStateChar = 9,
+    SkyStateBinary = 12,
+    SkyStateOctal = 13,
+    SkyStateDecimal = 14,
+    SkyStateHex = 15,
+};
+
+inline int SkyStateOf(qint32 value) { return value & 0xFF; }
+inline int SkyBlockOf(qint32 value) { return value >> 10; }
+inline qint32 SkyStateValue(int state, int block) { return state == SkyStateBlockComment ? state + 1024 * block : state; }
+
+// A run of columns [start, start + length) of one line (QString units, 0-based) drawn with one attribute.
+struct SkyTokenRun {
+    int start = 0;
+    int length = 0;
+    SkyAttrId attr = SkyAttrId::NormalText;
+    bool operator==(const SkyTokenRun&) const = default;
+};
+
+// What the run lexer carries from one line to the next while the view paints downwards.
+struct SkyLexContext {
+    int state = SkyStateNormal;
+    int block = 0;
+    int commentLine = -1; // line on which the open block comment started
+    bool macroResumes = false;
+
+    // The context at the start of a line whose previous line ended in the given stored value.
+    static SkyLexContext fromValue(qint32 value) { return {SkyStateOf(value), SkyBlockOf(value), -1, false}; }
+};
+
+enum class SkyTokenKind { Word, Wide, Punctuation, Blank };
+
+struct SkyToken {
+    int start = 0; // first unit of the classified text
+    int end = 0;   // unit after the run
+    SkyTokenKind kind = SkyTokenKind::Blank;
+};
+
+class SkyLexer {
+public:
+    // Copies what it needs from the parser; rebuild after the parser's description changes.
+    explicit SkyLexer(const TCustomSkyParser& parser);
+
+    // The stored value at the end of a line, given the value at the end of the line before.
+    qint32 lineEndState(QStringView text, qint32 before) const;
+    qint32 lineEndState(QLatin1StringView ascii, qint32 before) const;
+
+    // Cuts a line into attribute runs covering every unit, continuing the context of the line above.
+    void tokenize(QStringView text, int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    void tokenize(QLatin1StringView ascii, int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+
+    // The token at a unit; with allowBack a word or punctuation run also extends to the left.
+    SkyToken nextToken(QStringView text, int column, bool allowBack) const;
+
+    bool isWordChar(QChar c) const { return m_wordSet.contains(c.unicode()); }
+
+private:
+    template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
+    template <typename Ch> void lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vector<SkyTokenRun>& runs) const;
+    template <typename Ch> SkyToken tokenAt(const Ch* s, int n, int column, bool allowBack) const;
+    template <typename Ch> bool escaped(const Ch* s, int j, int start) const;
+    template <typename Ch> bool literalOpenAt(const Ch* s, int n, int from, int column, int& after) const;
+    template <typename Ch> bool lineCommentWithin(const Ch* s, int n, int from, int to, bool skipLiterals) const;
+    template <typename Ch> int earliestMarker(const Ch* s, int n, int from, int to) const;
+
+    const TCustomSkyParser& m_parser;
+    SkyCharSet m_wordSet, m_stringSet, m_macroSet;
+    int m_escape = -1, m_wrap = -1, m_char = -1;
+    int m_heads[4] = {-1, -1, -1, -1};
+    std::vector<std::u16string> m_lineComments, m_openers, m_closers;
+};

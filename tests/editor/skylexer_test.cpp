@@ -1,0 +1,279 @@
+#include "editor/skylexer.h"
+#include "editor/sqlprofile.h"
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// One letter per unit of a line: the attribute it is drawn with.
+char letterOf(SkyAttrId attr)
+{
+    switch (attr) {
+    case SkyAttrId::NormalText: return '.';
+    case SkyAttrId::Comments: return 'C';
+    case SkyAttrId::Delimiters: return 'D';
+    case SkyAttrId::Macros: return 'M';
+    case SkyAttrId::Strings: return 'S';
+    case SkyAttrId::Char: return 'Q';
+    case SkyAttrId::Int1: return 'B';
+    case SkyAttrId::Int2: return 'O';
+    case SkyAttrId::Int3: return '9';
+    case SkyAttrId::Int4: return 'H';
+    case SkyAttrId::Words1: return 'K';
+    case SkyAttrId::Words8: return 'W';
+    default: return '?';
+    }
+}
+
+struct Painted {
+    QString letters;
+    qint32 endValue = 0;
+};
+
+// Lexes the lines top to bottom like a paint pass, also checking that runs tile every line.
+std::vector<Painted> paint(const TCustomSkyParser& parser, const QStringList& lines)
+{
+    SkyLexer lexer(parser);
+    SkyLexContext context;
+    std::vector<Painted> out;
+    std::vector<SkyTokenRun> runs;
+    for (int i = 0; i < lines.size(); ++i) {
+        // The byte path for ASCII lines must agree with the text path.
+        SkyLexContext byteContext = context;
+        std::vector<SkyTokenRun> byteRuns;
+        const QByteArray latin1 = lines[i].toLatin1();
+        lexer.tokenize(lines[i], i, context, runs);
+        if (QString::fromLatin1(latin1) == lines[i] && latin1.size() == lines[i].toUtf8().size()) {
+            lexer.tokenize(QLatin1StringView(latin1), i, byteContext, byteRuns);
+            EXPECT_EQ(byteRuns, runs) << lines[i].toStdString();
+            EXPECT_EQ(byteContext.state, context.state);
+        }
+        Painted p;
+        int next = 0;
+        for (const SkyTokenRun& run : runs) {
+            EXPECT_EQ(run.start, next) << lines[i].toStdString();
+            p.letters += QString(run.length, QLatin1Char(letterOf(run.attr)));
+            next = run.start + run.length;
+        }
+        EXPECT_EQ(next, lines[i].size()) << lines[i].toStdString();
+        p.endValue = SkyStateValue(context.state, context.block);
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The stored end-of-line values of a text, from state 0.
+std::vector<qint32> lineStates(const TCustomSkyParser& parser, const QStringList& lines)
+{
+    SkyLexer lexer(parser);
+    std::vector<qint32> out;
+    qint32 value = 0;
+    for (const QString& line : lines) {
+        const QByteArray latin1 = line.toLatin1();
+        if (latin1.size() == line.toUtf8().size()) {
+            EXPECT_EQ(lexer.lineEndState(QLatin1StringView(latin1), value), lexer.lineEndState(line, value));
+        }
+        value = lexer.lineEndState(line, value);
+        out.push_back(value);
+    }
+    return out;
+}
+
+class SqlLexer : public ::testing::Test {
+protected:
+    SqlLexer() { ApplySqlProfile(parser); }
+    QString letters(const QString& line) { return paint(parser, {line}).front().letters; }
+    TSkyParser parser;
+};
+
+TEST_F(SqlLexer, ColoursEveryCharacterOfALine)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT select Select", "KKKKKK.KKKKKK.KKKKKK"},
+        {"v$session x#1", "........................."},
+        {"12.5 1e5 1abc", "9999.999.9999"},
+        {"1xyz x1", "9......"},
+        {"a.5", ".D9"},
+        {"(;", "DD"},
+        {"'abc\" x", "SSSSS.."},
+        {"'it''s'", "SSSSSSS"},
+        {"'abc", "SSSS"},
+        {"'a--b' a--b", "SSSSSS..CCC"},
+        {"/**/x", "CCCC."},
+        {"/*/ x", "CCCCC"},
+        {");/*x*/y", "DDCCCCC."},
+        {"x -- 'y' /* z", "..CCCCCCCCCCC"},
+        {"from-- c", "KKKKCCCC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(letters(QString::fromUtf8(c.text)), QString::fromLatin1(c.expected).left(int(strlen(c.text))))
+            << c.text;
+}
+
+TEST_F(SqlLexer, IdentifiersStopAtCharactersAbove127)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"select名", "KKKKKK."},    // the keyword ends where the wide character starts
+        {"名select", ".KKKKKK"},
+        {"é1 x1", ".9..."},          // a digit after a non-word character starts a number
+        {"'名' -- é", "SSS.CCCC"},
+        {"名/*x*/名", ".CCCCC."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(letters(QString::fromUtf8(c.text)), QString::fromLatin1(c.expected)) << c.text;
+}
+
+TEST_F(SqlLexer, KeywordListsAndTheirPrecedence)
+{
+    int block = 0;
+    EXPECT_EQ(parser.ClassifyToken(QStringLiteral("SeLeCt"), block), SkyClassWords1);
+    EXPECT_EQ(parser.CurrentAttr().Name(), QStringLiteral("Word List 1"));
+    EXPECT_EQ(parser.ClassifyToken(QStringLiteral("/*"), block), SkyClassBlockComment);
+    EXPECT_EQ(block, 0);
+    EXPECT_EQ(parser.CurrentAttr().Style(), SkyStyleItalic);
+    EXPECT_EQ(parser.ClassifyToken(QStringLiteral("--"), block), SkyClassLineComment);
+    EXPECT_EQ(block, -1);
+    EXPECT_EQ(parser.ClassifyToken(QStringLiteral("'"), block), SkyClassString);
+    EXPECT_EQ(parser.ClassifyToken(QStringLiteral("select : SQLKeyWord"), block), SkyClassWords1 + 6);
+    EXPECT_EQ(parser.ClassifyToken(QStringLiteral("nosuchword"), block), SkyClassNormal);
+    EXPECT_EQ(SqlKeywords().size(), 355);
+    EXPECT_EQ(SqlKeywords().front(), QStringLiteral("abort"));
+    EXPECT_EQ(SqlKeywords().back(), QStringLiteral("xor"));
+
+    // Highlighted words come from the setting; word list 8 still knows every keyword.
+    SetHighlightedKeywords(parser, QStringLiteral("mytable\r\nSELECT\r\n"));
+    EXPECT_EQ(letters(QStringLiteral("select from mytable")), QStringLiteral("KKKKKK.WWWW.KKKKKKK"));
+    SetHighlightedKeywords(parser, QStringLiteral(" \r\n"));
+    EXPECT_EQ(parser.Words(1), parser.Words(8));
+
+    parser.SetCaseSensitive(true);
+    EXPECT_EQ(letters(QStringLiteral("select Select")), QStringLiteral("KKKKKK......."));
+}
+
+TEST_F(SqlLexer, StoredLineStatesFollowCommentsAcrossLines)
+{
+    const QStringList lines = {
+        QStringLiteral("select /* open"),
+        QStringLiteral("  'still comment"),
+        QStringLiteral(""),
+        QStringLiteral("end */ x -- /* not an opener"),
+        QStringLiteral("'unclosed /* in a string"),
+        QStringLiteral("x /* 'a */"),
+        QStringLiteral("'a' /* b"),
+        QStringLiteral("*/ 'q"),
+    };
+    const std::vector<qint32> expected = {4, 4, 4, 0, 0, 0, 4, 0};
+    EXPECT_EQ(lineStates(parser, lines), expected);
+
+    // The run lexer agrees and colours the comment's middle lines entirely.
+    const std::vector<Painted> painted = paint(parser, lines);
+    EXPECT_EQ(painted[1].letters, QStringLiteral("CCCCCCCCCCCCCCCC"));
+    EXPECT_EQ(painted[3].letters, QStringLiteral("CCCCCC...CCCCCCCCCCCCCCCCCCC"));
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(painted[size_t(i)].endValue, expected[size_t(i)]) << i;
+}
+
+TEST(SkyLexerEscapes, StringsWithAndWithoutTheEscapeCharacter)
+{
+    TSkyParser parser;
+    parser.SetStringChars(QStringLiteral("\""));
+    parser.SetLineComments({QStringLiteral("//")});
+    parser.SetBlockCommentOns({QStringLiteral("/*")});
+    parser.SetBlockCommentOffs({QStringLiteral("*/")});
+    const QStringList lines = {
+        QStringLiteral("\"a\\\"b\" x"),  // "a\"b" x
+        QStringLiteral("\"open \\"),     // ends with the escape character
+        QStringLiteral("still\" y"),
+        QStringLiteral("\"even \\\\"),   // an escaped escape does not continue the string
+        QStringLiteral("z"),
+    };
+    const std::vector<Painted> without = paint(parser, lines);
+    EXPECT_EQ(without[0].letters, QStringLiteral("SSSS.SSS"));
+    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{0, 0, 0, 0, 0}));
+
+    parser.SetEscapeChar(QLatin1Char('\\'));
+    const std::vector<Painted> with = paint(parser, lines);
+    EXPECT_EQ(with[0].letters, QStringLiteral("SSSSSS.."));
+    EXPECT_EQ(with[1].endValue, SkyStateString);
+    EXPECT_EQ(with[2].letters, QStringLiteral("SSSSSS.."));
+    EXPECT_EQ(with[3].endValue, 0);
+    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{0, 8, 0, 8, 0}));
+}
+
+TEST(SkyLexerNumbers, EachBaseWithItsHeadCharacter)
+{
+    TSkyParser parser;
+    parser.SetIntHeadChar(1, QLatin1Char('%'));
+    parser.SetIntChars(1, QStringLiteral("01"));
+    parser.SetIntHeadChar(2, QLatin1Char('@'));
+    parser.SetIntChars(2, QStringLiteral("01234567"));
+    parser.SetIntHeadChar(4, QLatin1Char('$'));
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%1012", "BBBB."}, // a digit after a digit is no new number
+        {"@178", "OOO."},
+        {"$1fZ", "HHH."},
+        {"190 a9", "999..."},
+        {"+", "D"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paint(parser, {QString::fromLatin1(c.text)}).front().letters, QString::fromLatin1(c.expected))
+            << c.text;
+}
+
+TEST(SkyLexerMacros, MacroLinesAndTheirContinuation)
+{
+    TSkyParser parser;
+    parser.SetMacroSymbols(QStringLiteral("#"));
+    parser.SetMacroWrapChar(QLatin1Char('\\'));
+    parser.SetLineComments({QStringLiteral("//")});
+    parser.SetBlockCommentOns({QStringLiteral("/*")});
+    parser.SetBlockCommentOffs({QStringLiteral("*/")});
+    const QStringList lines = {
+        QStringLiteral("#define A \\"),
+        QStringLiteral("  B"),
+        QStringLiteral("x # y"),
+        QStringLiteral("#if /* c */ z"),
+    };
+    const std::vector<Painted> painted = paint(parser, lines);
+    EXPECT_EQ(painted[0].letters, QStringLiteral("MMMMMMMMMMM"));
+    EXPECT_EQ(painted[0].endValue, SkyStateMacro);
+    EXPECT_EQ(painted[1].letters, QStringLiteral("MMM"));
+    EXPECT_EQ(painted[2].letters, QStringLiteral("....."));
+    EXPECT_EQ(painted[3].letters, QStringLiteral("MMMMCCCCCCCMM"));
+    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{7, 0, 0, 0}));
+}
+
+TEST_F(SqlLexer, NextTokenWidensBackwardsOnlyWhenAsked)
+{
+    SkyLexer lexer(parser);
+    const QString line = QStringLiteral("ab_c1 <= 名字 x");
+    SkyToken t = lexer.nextToken(line, 2, false);
+    EXPECT_EQ(t.start, 2);
+    EXPECT_EQ(t.end, 5);
+    t = lexer.nextToken(line, 2, true);
+    EXPECT_EQ(t.start, 0);
+    EXPECT_EQ(t.kind, SkyTokenKind::Word);
+    t = lexer.nextToken(line, 7, true);
+    EXPECT_EQ(t.kind, SkyTokenKind::Punctuation);
+    EXPECT_EQ(t.start, 6);
+    EXPECT_EQ(t.end, 8);
+    t = lexer.nextToken(line, 9, false);
+    EXPECT_EQ(t.kind, SkyTokenKind::Wide);
+    EXPECT_EQ(t.end, 11);
+}
+
+} // namespace
