@@ -1,0 +1,620 @@
+#include "db/dataset.h"
+
+#include "db/dberror.h"
+#include "db/rowsetxml.h"
+#include "db/session.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+const Value& nullValue()
+{
+    static const Value null;
+    return null;
+}
+
+QString quoteName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+// ---- Field ----
+
+const FieldInfo& Field::info() const
+{
+    return m_dataset->m_fields.at(m_index);
+}
+
+const Value& Field::value() const
+{
+    const Dataset& d = *m_dataset;
+    if (d.m_state == Dataset::State::Edit || d.m_state == Dataset::State::Insert)
+        return d.m_buffer.at(size_t(m_index));
+    return d.m_row >= 0 ? d.cell(d.m_row, m_index) : nullValue();
+}
+
+qint64 Field::asInteger() const
+{
+    bool ok = true;
+    const qint64 v = value().toInteger(&ok);
+    if (!ok && !isNull())
+        throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(asString(), name()));
+    return v;
+}
+
+double Field::asFloat() const
+{
+    bool ok = true;
+    const double v = value().toFloat(&ok);
+    if (!ok && !isNull())
+        throw Error(QStringLiteral("'%1' is not a valid number for field '%2'").arg(asString(), name()));
+    return v;
+}
+
+QDateTime Field::asDateTime() const
+{
+    bool ok = true;
+    const QDateTime v = value().toDateTime(&ok);
+    if (!ok && !isNull())
+        throw Error(QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(asString(), name()));
+    return v;
+}
+
+void Field::setValue(const Value& value)
+{
+    Dataset& d = *m_dataset;
+    if (d.m_state != Dataset::State::Edit && d.m_state != Dataset::State::Insert)
+        throw Error(QStringLiteral("The record is not being edited (field '%1').").arg(name()));
+    d.m_buffer.at(size_t(m_index)) = value;
+}
+
+void Field::loadFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
+    const FieldType t = type();
+    const bool text = t == FieldType::Clob || t == FieldType::Long || t == FieldType::String
+        || t == FieldType::FixedChar;
+    setValue(text ? Value::fromUtf8(bytes) : Value::fromBytes(bytes));
+}
+
+void Field::saveToFile(const QString& path) const
+{
+    QSaveFile file(path);
+    const QByteArray bytes = value().isNull() ? QByteArray() : value().toBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+}
+
+// ---- Dataset ----
+
+Dataset::Dataset(Session* session, QObject* parent) : QObject(parent), m_session(session) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSession(Session* session)
+{
+    close();
+    m_session = session;
+}
+
+void Dataset::setCachedUpdates(bool cached)
+{
+    if (cached == m_cachedUpdates)
+        return;
+    if (!cached && updatesPending())
+        throw Error(QStringLiteral("Apply or cancel the cached changes first."));
+    m_cachedUpdates = cached;
+}
+
+void Dataset::close()
+{
+    m_statement.reset();
+    m_fields.clear();
+    m_visibleFields = 0;
+    m_cells = {};
+    m_serials = {};
+    m_row = -1;
+    m_bof = m_eof = true;
+    m_buffer.clear();
+    m_pending.clear();
+    m_table.clear();
+    m_rowIdColumn = -1;
+    if (m_state != State::Inactive) {
+        m_state = State::Inactive;
+        emit resultReset();
+    }
+}
+
+Connection& Dataset::connection()
+{
+    if (!m_session)
+        throw Error(QStringLiteral("No session is attached."));
+    return m_session->connection();
+}
+
+void Dataset::openResult(std::unique_ptr<Statement> statement, const QString& table, int rowIdColumn)
+{
+    close();
+    m_fields = statement->fields();
+    if (m_fields.isEmpty())
+        throw Error(QStringLiteral("The statement returned no result set."));
+    m_rowIdColumn = rowIdColumn < int(m_fields.size()) ? rowIdColumn : -1;
+    m_visibleFields = m_rowIdColumn >= 0 ? m_rowIdColumn : int(m_fields.size());
+    m_table = table;
+    m_statement = std::move(statement);
+    m_state = State::Browse;
+    try {
+        fetchStep(m_fetchAll ? std::numeric_limits<int>::max() : m_fetchRows);
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_row = m_serials.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_serials.empty();
+    emit resultReset();
+}
+
+int Dataset::fetchStep(int rows)
+{
+    if (!m_statement)
+        return 0;
+    const size_t before = m_serials.size();
+    const size_t w = size_t(width());
+    auto syncSerials = [&] {
+        m_cells.resize(m_cells.size() - m_cells.size() % w);
+        while (m_serials.size() < m_cells.size() / w)
+            m_serials.push_back(m_nextSerial++);
+    };
+    int got = 0;
+    try {
+        got = m_statement->fetch(rows, m_cells);
+    } catch (...) {
+        syncSerials();
+        m_statement.reset();
+        throw;
+    }
+    syncSerials();
+    if (got < rows)
+        m_statement.reset();
+    return int(m_serials.size() - before);
+}
+
+int Dataset::fetchMore()
+{
+    if (!isActive())
+        return 0;
+    const int before = recordCount();
+    const int got = fetchStep(m_fetchRows);
+    if (got > 0)
+        emit rowsInserted(before, before + got - 1);
+    return got;
+}
+
+void Dataset::fetchRemaining()
+{
+    if (!isActive() || allFetched())
+        return;
+    const int before = recordCount();
+    const int got = fetchStep(std::numeric_limits<int>::max());
+    if (got > 0)
+        emit rowsInserted(before, before + got - 1);
+}
+
+int Dataset::findField(const QString& name) const
+{
+    for (int i = 0; i < m_visibleFields; ++i) {
+        if (m_fields.at(i).name == name)
+            return i;
+    }
+    for (int i = 0; i < m_visibleFields; ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Field Dataset::field(int index)
+{
+    if (index < 0 || index >= m_visibleFields)
+        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index);
+}
+
+Field Dataset::fieldByName(const QString& name)
+{
+    const int index = findField(name);
+    if (index < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(this, index);
+}
+
+const Value& Dataset::cell(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= width())
+        return nullValue();
+    return rowData(row)[column];
+}
+
+void Dataset::requireActive() const
+{
+    if (!isActive())
+        throw Error(QStringLiteral("The dataset is not open."));
+}
+
+void Dataset::requireModify() const
+{
+    requireActive();
+    if (!canModify())
+        throw Error(QStringLiteral("The result is read-only: it can not be modified."));
+}
+
+void Dataset::checkBrowse()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void Dataset::setRecNo(int row)
+{
+    requireActive();
+    checkBrowse();
+    if (row < 0 || row >= recordCount())
+        return;
+    m_row = row;
+    m_bof = m_eof = false;
+}
+
+void Dataset::first()
+{
+    requireActive();
+    checkBrowse();
+    m_row = recordCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = recordCount() == 0;
+}
+
+void Dataset::next()
+{
+    requireActive();
+    checkBrowse();
+    m_bof = false;
+    if (m_row + 1 < recordCount() || fetchMore() > 0) {
+        ++m_row;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    requireActive();
+    checkBrowse();
+    m_eof = false;
+    if (m_row > 0) {
+        --m_row;
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::last()
+{
+    requireActive();
+    checkBrowse();
+    fetchRemaining();
+    m_row = recordCount() - 1;
+    m_eof = true;
+    m_bof = recordCount() == 0;
+}
+
+Bookmark Dataset::bookmark() const
+{
+    return m_row >= 0 && m_row < recordCount() ? m_serials[size_t(m_row)] : 0;
+}
+
+int Dataset::rowOf(Bookmark serial) const
+{
+    if (serial == 0)
+        return -1;
+    for (size_t i = 0; i < m_serials.size(); ++i) {
+        if (m_serials[i] == serial)
+            return int(i);
+    }
+    return -1;
+}
+
+bool Dataset::gotoBookmark(Bookmark bookmark)
+{
+    requireActive();
+    checkBrowse();
+    const int row = rowOf(bookmark);
+    if (row < 0)
+        return false;
+    m_row = row;
+    m_bof = m_eof = false;
+    return true;
+}
+
+std::vector<Value> Dataset::rowValues(int row) const
+{
+    const Value* data = rowData(row);
+    return std::vector<Value>(data, data + width());
+}
+
+void Dataset::setRowValues(int row, const std::vector<Value>& values)
+{
+    std::copy(values.begin(), values.end(), rowData(row));
+}
+
+Dataset::Pending* Dataset::pendingFor(Bookmark serial)
+{
+    for (Pending& p : m_pending) {
+        if (p.serial == serial)
+            return &p;
+    }
+    return nullptr;
+}
+
+void Dataset::removeRow(int row)
+{
+    const auto begin = m_cells.begin() + qsizetype(row) * width();
+    m_cells.erase(begin, begin + width());
+    m_serials.erase(m_serials.begin() + row);
+}
+
+void Dataset::edit()
+{
+    requireModify();
+    if (m_state != State::Browse)
+        return;
+    if (m_row < 0)
+        throw Error(QStringLiteral("There is no record to edit."));
+    m_buffer = rowValues(m_row);
+    m_state = State::Edit;
+}
+
+void Dataset::insert()
+{
+    requireModify();
+    checkBrowse();
+    insertAt(m_row < 0 ? 0 : m_row);
+}
+
+void Dataset::append()
+{
+    requireModify();
+    checkBrowse();
+    insertAt(recordCount());
+}
+
+void Dataset::insertAt(int row)
+{
+    m_buffer.assign(size_t(width()), Value());
+    m_cells.insert(m_cells.begin() + qsizetype(row) * width(), m_buffer.begin(), m_buffer.end());
+    m_serials.insert(m_serials.begin() + row, m_nextSerial++);
+    m_row = row;
+    m_bof = m_eof = false;
+    m_state = State::Insert;
+    emit rowsInserted(row, row);
+}
+
+void Dataset::post()
+{
+    if (m_state == State::Edit) {
+        const std::vector<Value> original = rowValues(m_row);
+        if (original != m_buffer) {
+            if (m_cachedUpdates) {
+                if (!pendingFor(m_serials[size_t(m_row)]))
+                    m_pending.push_back({Pending::Update, m_serials[size_t(m_row)], original});
+            } else {
+                sendChange(Pending::Update, original, m_row);
+            }
+            setRowValues(m_row, m_buffer);
+            emit rowChanged(m_row);
+        }
+    } else if (m_state == State::Insert) {
+        if (m_cachedUpdates) {
+            m_pending.push_back({Pending::Insert, m_serials[size_t(m_row)], {}});
+            setRowValues(m_row, m_buffer);
+        } else {
+            sendChange(Pending::Insert, {}, m_row);
+        }
+        emit rowChanged(m_row);
+    } else {
+        return;
+    }
+    m_buffer.clear();
+    m_state = State::Browse;
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        const int row = m_row;
+        removeRow(row);
+        m_row = std::min(row, recordCount() - 1);
+        m_state = State::Browse;
+        emit rowsRemoved(row, row);
+    } else if (m_state == State::Edit) {
+        m_state = State::Browse;
+        emit rowChanged(m_row);
+    }
+    m_buffer.clear();
+}
+
+void Dataset::deleteRecord()
+{
+    requireModify();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_row < 0)
+        throw Error(QStringLiteral("There is no record to delete."));
+    m_buffer.clear();
+    m_state = State::Browse;
+    const Bookmark serial = m_serials[size_t(m_row)];
+    if (m_cachedUpdates) {
+        Pending* p = pendingFor(serial);
+        if (p && p->kind == Pending::Insert) {
+            m_pending.erase(m_pending.begin() + (p - m_pending.data()));
+        } else if (p) {
+            p->kind = Pending::Delete;
+            p->position = m_row;
+        } else {
+            m_pending.push_back({Pending::Delete, serial, rowValues(m_row), m_row});
+        }
+    } else {
+        sendChange(Pending::Delete, rowValues(m_row), m_row);
+    }
+    const int row = m_row;
+    removeRow(row);
+    m_row = std::min(row, recordCount() - 1);
+    m_eof = recordCount() == 0;
+    emit rowsRemoved(row, row);
+}
+
+// Sends one change by row identifier. For an update, `original` tells which fields changed and the edit
+// buffer holds the new values; an insert sends the edit buffer (or, while applying, the row) and stores
+// the new row identifier.
+void Dataset::sendChange(Pending::Kind kind, const std::vector<Value>& original, int row)
+{
+    const bool fromBuffer = m_state == State::Edit || m_state == State::Insert;
+    std::vector<Value> values = fromBuffer ? m_buffer : (kind == Pending::Delete ? original : rowValues(row));
+    Connection& conn = connection();
+    std::vector<Bind> binds;
+    QStringList names;
+    QStringList placeholders;
+    auto addValue = [&](int column) {
+        const QString bindName = QStringLiteral("P%1").arg(binds.size() + 1);
+        binds.push_back({bindName, ParamDirection::Input, m_fields.at(column).type, values[size_t(column)], {}});
+        names << quoteName(m_fields.at(column).name);
+        placeholders << u':' + bindName;
+    };
+    QString sql;
+    const QString where = QStringLiteral(" WHERE ") + conn.rowIdName() + QStringLiteral(" = :RID");
+    switch (kind) {
+    case Pending::Update: {
+        for (int i = 0; i < m_visibleFields; ++i) {
+            if (original[size_t(i)] != values[size_t(i)])
+                addValue(i);
+        }
+        if (binds.empty())
+            return;
+        QStringList sets;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sets << names[i] + QStringLiteral(" = ") + placeholders[i];
+        sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + where;
+        break;
+    }
+    case Pending::Insert:
+        for (int i = 0; i < m_visibleFields; ++i) {
+            if (!values[size_t(i)].isNull())
+                addValue(i);
+        }
+        if (binds.empty()) {
+            for (int i = 0; i < m_visibleFields; ++i)
+                addValue(i);
+        }
+        sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + u')';
+        break;
+    case Pending::Delete:
+        sql = QStringLiteral("DELETE FROM ") + m_table + where;
+        break;
+    }
+    if (kind != Pending::Insert)
+        binds.push_back({QStringLiteral("RID"), ParamDirection::Input, FieldType::RowId,
+                         original[size_t(m_rowIdColumn)], {}});
+    std::unique_ptr<Statement> statement = conn.createStatement();
+    statement->execute(sql, binds);
+    if (kind != Pending::Insert && statement->rowsAffected() == 0)
+        throw Error(QStringLiteral("The record was not found: another session has changed or deleted it."));
+    if (kind == Pending::Insert) {
+        values[size_t(m_rowIdColumn)] = statement->lastRowId();
+        if (fromBuffer)
+            m_buffer = values;
+        setRowValues(row, values);
+    }
+}
+
+void Dataset::applyUpdates()
+{
+    requireActive();
+    checkBrowse();
+    while (!m_pending.empty()) {
+        const Pending& p = m_pending.front();
+        sendChange(p.kind, p.original, p.kind == Pending::Delete ? -1 : rowOf(p.serial));
+        m_pending.erase(m_pending.begin());
+    }
+}
+
+void Dataset::cancelUpdates()
+{
+    if (!isActive())
+        return;
+    cancel();
+    if (m_pending.empty())
+        return;
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
+        const int row = rowOf(it->serial);
+        switch (it->kind) {
+        case Pending::Update:
+            setRowValues(row, it->original);
+            break;
+        case Pending::Insert:
+            removeRow(row);
+            break;
+        case Pending::Delete: {
+            const int at = std::min(it->position, recordCount());
+            m_cells.insert(m_cells.begin() + qsizetype(at) * width(), it->original.begin(), it->original.end());
+            m_serials.insert(m_serials.begin() + at, it->serial);
+            break;
+        }
+        }
+    }
+    m_pending.clear();
+    m_row = std::min(std::max(m_row, 0), recordCount() - 1);
+    m_eof = recordCount() == 0;
+    emit resultReset();
+}
+
+void Dataset::saveToXml(const QString& path)
+{
+    requireActive();
+    checkBrowse();
+    fetchRemaining();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+    RowsetXml::write(*this, &file);
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+}
+
+qsizetype Dataset::cellMemory() const
+{
+    qsizetype bytes = qsizetype(m_cells.capacity() * sizeof(Value));
+    for (const Value& v : m_cells)
+        bytes += v.heapSize();
+    return bytes;
+}
+
+} // namespace db

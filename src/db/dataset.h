@@ -1,0 +1,196 @@
+#pragma once
+// The rows of one result set and the cursor over them: fetching in steps of `fetchRows`, navigation,
+// fields, bookmarks, editing by row identifier with optional cached updates, LOB files and the XML rowset
+// file. Query and StoredProc produce the result; this class holds and edits it.
+#include "db/driver.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Dataset;
+class Session;
+
+// One field of the current record; a light handle, valid while the result stays open.
+class Field {
+public:
+    Field(Dataset* dataset, int index) : m_dataset(dataset), m_index(index) {}
+    int index() const { return m_index; }
+    const FieldInfo& info() const;
+    QString name() const { return info().name; }
+    FieldType type() const { return info().type; }
+    int size() const { return info().size; }
+    int precision() const { return info().precision; }
+    int scale() const { return info().scale; }
+
+    // The current record's value, or the edit buffer's while the record is edited.
+    const Value& value() const;
+    bool isNull() const { return value().isNull(); }
+    QString asString() const { return value().toString(); }
+    qint64 asInteger() const;
+    double asFloat() const;
+    QDateTime asDateTime() const;
+
+    // Changes the value in the edit buffer; the record must be in edit or insert state.
+    void setValue(const Value& value);
+    void setString(const QString& text) { setValue(text.isEmpty() ? Value() : Value::fromText(text)); }
+    // A large object from or to a file: the file's bytes become the value (text for CLOB and LONG), or the
+    // value's bytes are written to the file (a NULL value gives an empty file; an existing file is replaced).
+    void loadFromFile(const QString& path);
+    void saveToFile(const QString& path) const;
+
+private:
+    Dataset* m_dataset;
+    int m_index;
+};
+
+// A position in a result set that survives fetching, edits and deletes of other rows; 0 is none.
+using Bookmark = quint32;
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit Dataset(Session* session = nullptr, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    Session* session() const { return m_session; }
+    void setSession(Session* session);
+
+    // Rows fetched per step, at least 1; fetch-all reads the whole result at open.
+    int fetchRows() const { return m_fetchRows; }
+    void setFetchRows(int rows) { m_fetchRows = rows < 1 ? 1 : rows; }
+    bool fetchAll() const { return m_fetchAll; }
+    void setFetchAll(bool all) { m_fetchAll = all; }
+    // Read-only unless asked otherwise before opening; an editable result also needs a single table.
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Cached updates keep posted changes in memory until applyUpdates() or cancelUpdates().
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    void setCachedUpdates(bool cached);
+
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    // Closes the result; unapplied cached changes are dropped.
+    void close();
+
+    // Rows held so far; the full count once everything is fetched (after last(), say).
+    int recordCount() const { return int(m_serials.size()); }
+    bool allFetched() const { return !m_statement; }
+    // Fetches the next step of rows (fetchRows of them); returns how many arrived.
+    int fetchMore();
+    void fetchRemaining();
+
+    // Visible fields; the row identifier of an editable result is hidden.
+    int fieldCount() const { return m_visibleFields; }
+    const FieldInfo& fieldInfo(int index) const { return m_fields.at(index); }
+    int findField(const QString& name) const;
+    Field field(int index);
+    // Raises db::Error for a name the result does not have.
+    Field fieldByName(const QString& name);
+    // A cell of any held row, without moving the cursor.
+    const Value& cell(int row, int column) const;
+
+    int recNo() const { return m_row; }
+    void setRecNo(int row);
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const { return rowOf(bookmark) >= 0; }
+    // Moves to the bookmarked row; false when that row is gone.
+    bool gotoBookmark(Bookmark bookmark);
+
+    // Whether edit, insert and delete are allowed.
+    bool canModify() const { return isActive() && !m_readOnly && m_rowIdColumn >= 0; }
+    void edit();
+    // A new empty record before the current one (insert) or after the last (append).
+    void insert();
+    void append();
+    // Keeps the edit buffer: in memory with cached updates, else sent to the server at once.
+    void post();
+    // Drops the edit buffer (and the new record of an insert).
+    void cancel();
+    void deleteRecord();
+
+    bool updatesPending() const { return !m_pending.empty(); }
+    int pendingCount() const { return int(m_pending.size()); }
+    // Sends the cached changes in the order they were made, inside the session's open transaction. The
+    // first failure stops it and raises its error; that change and every later one stay pending.
+    void applyUpdates();
+    // Restores every record as it was before the unapplied changes.
+    void cancelUpdates();
+
+    // Writes every field and record (fetching the rest first) as an XML rowset file.
+    void saveToXml(const QString& path);
+
+    // Memory of the held rows: the cells and the heap blocks of long values.
+    qsizetype cellMemory() const;
+
+signals:
+    // The result was opened, closed or rebuilt.
+    void resultReset();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);
+
+protected:
+    // Subclasses run their text and hand over the statement with its result set. A table name and
+    // row-identifier column make the result editable.
+    void openResult(std::unique_ptr<Statement> statement, const QString& table = {}, int rowIdColumn = -1);
+    Connection& connection();
+
+private:
+    friend class Field;
+    struct Pending {
+        enum Kind { Update, Insert, Delete } kind;
+        Bookmark serial;
+        std::vector<Value> original; // the values before the change (Update, Delete)
+        int position = 0;            // where a deleted row stood
+    };
+
+    int rowOf(Bookmark serial) const;
+    int fetchStep(int rows);
+    void requireActive() const;
+    void requireModify() const;
+    void checkBrowse();
+    void insertAt(int row);
+    Value* rowData(int row) { return m_cells.data() + qsizetype(row) * width(); }
+    const Value* rowData(int row) const { return m_cells.data() + qsizetype(row) * width(); }
+    int width() const { return int(m_fields.size()); }
+    void setRowValues(int row, const std::vector<Value>& values);
+    std::vector<Value> rowValues(int row) const;
+    Pending* pendingFor(Bookmark serial);
+    void removeRow(int row);
+    void sendChange(Pending::Kind kind, const std::vector<Value>& original, int row);
+
+    Session* m_session = nullptr;
+    std::unique_ptr<Statement> m_statement; // open while rows remain to fetch
+    QList<FieldInfo> m_fields;
+    int m_visibleFields = 0;
+    std::vector<Value> m_cells;
+    std::vector<Bookmark> m_serials;
+    Bookmark m_nextSerial = 1;
+    int m_row = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    State m_state = State::Inactive;
+    std::vector<Value> m_buffer;
+    int m_fetchRows = 30;
+    bool m_fetchAll = false;
+    bool m_readOnly = true;
+    bool m_cachedUpdates = false;
+    QString m_table;
+    int m_rowIdColumn = -1;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace db

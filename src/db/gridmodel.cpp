@@ -1,0 +1,126 @@
+#include "db/gridmodel.h"
+
+#include "db/dberror.h"
+
+namespace db {
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setDataset(Dataset* dataset)
+{
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = dataset;
+    if (dataset) {
+        connect(dataset, &Dataset::resultReset, this, &GridModel::reset);
+        connect(dataset, &Dataset::rowsInserted, this, &GridModel::onRowsInserted);
+        connect(dataset, &Dataset::rowsRemoved, this, &GridModel::onRowsRemoved);
+        connect(dataset, &Dataset::rowChanged, this, [this](int row) {
+            if (row >= 0 && row < m_rows)
+                emit dataChanged(index(row, 0), index(row, m_columns - 1));
+        });
+        connect(dataset, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_rows = m_columns = 0;
+            endResetModel();
+        });
+    }
+    reset();
+}
+
+// The model keeps its own counts and moves them only between the begin and end notifications, so views
+// never see rows the dataset has not announced.
+void GridModel::reset()
+{
+    beginResetModel();
+    m_rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
+    m_columns = m_dataset && m_dataset->isActive() ? m_dataset->fieldCount() : 0;
+    endResetModel();
+}
+
+void GridModel::onRowsInserted(int first, int last)
+{
+    beginInsertRows({}, first, last);
+    m_rows += last - first + 1;
+    endInsertRows();
+}
+
+void GridModel::onRowsRemoved(int first, int last)
+{
+    beginRemoveRows({}, first, last);
+    m_rows -= last - first + 1;
+    endRemoveRows();
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_dataset || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_dataset->cell(index.row(), index.column()).toString();
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (!m_dataset || section < 0 || section >= m_columns)
+        return {};
+    return m_dataset->fieldInfo(section).name;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_dataset && m_dataset->canModify() && !isLobType(m_dataset->fieldInfo(index.column()).type))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_dataset || !index.isValid() || role != Qt::EditRole)
+        return false;
+    m_lastError.clear();
+    try {
+        m_dataset->setRecNo(index.row());
+        m_dataset->edit();
+        m_dataset->field(index.column()).setString(value.toString());
+        m_dataset->post();
+        return true;
+    } catch (const Error& e) {
+        m_lastError = e.message();
+        m_dataset->cancel();
+        return false;
+    }
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->allFetched();
+}
+
+void GridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_lastError.clear();
+    try {
+        m_dataset->fetchMore();
+    } catch (const Error& e) {
+        m_lastError = e.message();
+    }
+}
+
+} // namespace db

@@ -1,0 +1,42 @@
+#pragma once
+// A table model over any query or stored-procedure result: rows arrive on demand through
+// canFetchMore/fetchMore, and cells can be edited when the result is editable.
+#include "db/dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace db {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_dataset; }
+    void setDataset(Dataset* dataset);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Edits and posts one cell; an empty text is NULL. A refused change leaves its message in lastError().
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    void reset();
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
+
+    QPointer<Dataset> m_dataset;
+    int m_rows = 0;
+    int m_columns = 0;
+    QString m_lastError;
+};
+
+} // namespace db

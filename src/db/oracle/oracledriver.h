@@ -1,0 +1,88 @@
+#pragma once
+// The Oracle driver on ODPI-C. ODPI-C loads the Oracle Client at run time: without one, connecting fails
+// with its message (DPI-1047 ...). Texts and values travel as AL32UTF8; NUMBER arrives as exact text.
+#include "db/driver.h"
+
+#include <mutex>
+
+struct dpiConn;
+struct dpiStmt;
+struct dpiVar;
+struct dpiData;
+
+namespace db {
+
+class OracleConnection : public Connection {
+public:
+    OracleConnection() = default;
+    ~OracleConnection() override;
+
+    void open(const ConnectParams& params) override;
+    void close() override;
+    bool isConnected() const override { return m_conn && !m_lost; }
+    bool ping() override;
+    void cancel() override;
+    std::unique_ptr<Statement> createStatement() override;
+    QString rowIdName() const override { return QStringLiteral("ROWID"); }
+
+    dpiConn* handle() const { return m_conn; }
+    bool autoCommit() const { return m_autoCommit; }
+    // Raises the last ODPI-C error; notes a lost connection (ORA-03113, 03114, 03135, 01012).
+    [[noreturn]] void raise();
+
+    // The connect string for `params`: the net service name, or a descriptor built from host:port:SID.
+    static QString connectString(const ConnectParams& params);
+
+private:
+    dpiConn* m_conn = nullptr;
+    bool m_lost = false;
+    bool m_autoCommit = true;
+    std::mutex m_cancelLock; // close() against cancel() from another thread
+};
+
+class OracleStatement : public Statement {
+public:
+    explicit OracleStatement(OracleConnection& connection) : m_conn(connection) {}
+    // A REF CURSOR returned through an output parameter: already executed, ready to fetch.
+    OracleStatement(OracleConnection& connection, dpiStmt* cursor);
+    ~OracleStatement() override;
+
+    void execute(const QString& sql, std::vector<Bind>& binds, bool needsResult) override;
+    QList<FieldInfo> fields() const override { return m_fields; }
+    int fetch(int maxRows, std::vector<Value>& cells) override;
+    qint64 rowsAffected() const override { return m_rowsAffected; }
+    Value lastRowId() const override { return m_lastRowId; }
+
+private:
+    struct Column {
+        dpiVar* var = nullptr;
+        dpiData* data = nullptr;
+        quint32 oracleType = 0;
+        quint32 nativeType = 0;
+    };
+    struct BoundVar {
+        dpiVar* var = nullptr;
+        dpiData* data = nullptr;
+        quint32 oracleType = 0;
+        quint32 nativeType = 0;
+    };
+
+    void release();
+    void check(int status);
+    void describe(quint32 columns);
+    void defineColumns(quint32 arraySize);
+    BoundVar bindOne(const Bind& bind);
+    Value readValue(quint32 oracleType, quint32 nativeType, dpiData* data);
+
+    OracleConnection& m_conn;
+    dpiStmt* m_stmt = nullptr;
+    QList<FieldInfo> m_fields;
+    std::vector<Column> m_columns;
+    std::vector<BoundVar> m_vars;
+    bool m_defined = false;
+    bool m_more = true;
+    qint64 m_rowsAffected = 0;
+    Value m_lastRowId;
+};
+
+} // namespace db

@@ -1,0 +1,134 @@
+#include "db/rowsetxml.h"
+
+#include "db/dataset.h"
+
+#include <QXmlStreamWriter>
+
+namespace db {
+
+namespace {
+
+bool isXmlName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool start = c.isLetter() || c == u'_';
+        if (i == 0 ? !start : !(start || c.isDigit() || c == u'-' || c == u'.'))
+            return false;
+    }
+    return true;
+}
+
+// Characters XML 1.0 cannot carry become U+FFFD, so the file always parses.
+QString xmlSafe(QString text)
+{
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+            c = QChar(0xFFFD);
+    }
+    return text;
+}
+
+struct XmlType {
+    const char* type;
+    const char* dbtype;
+    bool isLong;
+};
+
+XmlType xmlType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Number: return {"number", "numeric", false};
+    case FieldType::Integer: return {"i8", nullptr, false};
+    case FieldType::Float: return {"float", nullptr, false};
+    case FieldType::DateTime: return {"dateTime", "timestamp", false};
+    case FieldType::Blob:
+    case FieldType::LongRaw: return {"bin.hex", nullptr, true};
+    case FieldType::Raw: return {"bin.hex", nullptr, false};
+    case FieldType::Clob:
+    case FieldType::Long: return {"string", nullptr, true};
+    default: return {"string", nullptr, false};
+    }
+}
+
+QString xmlValue(const Value& value, FieldType type)
+{
+    if (value.type() == Value::Type::Bytes || type == FieldType::Blob || type == FieldType::Raw
+        || type == FieldType::LongRaw)
+        return QString::fromLatin1(value.toBytes().toHex());
+    if (value.type() == Value::Type::DateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+    return xmlSafe(value.toString());
+}
+
+} // namespace
+
+void RowsetXml::write(const Dataset& dataset, QIODevice* device)
+{
+    QXmlStreamWriter xml(device);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(-1);
+    xml.writeStartElement(QStringLiteral("xml"));
+    xml.writeAttribute(QStringLiteral("xmlns:s"), QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"));
+    xml.writeAttribute(QStringLiteral("xmlns:dt"), QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"));
+    xml.writeAttribute(QStringLiteral("xmlns:rs"), QStringLiteral("urn:schemas-microsoft-com:rowset"));
+    xml.writeAttribute(QStringLiteral("xmlns:z"), QStringLiteral("#RowsetSchema"));
+
+    xml.writeStartElement(QStringLiteral("s:Schema"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+    xml.writeStartElement(QStringLiteral("s:ElementType"));
+    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
+    xml.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+
+    const int fields = dataset.fieldCount();
+    QStringList names;
+    for (int i = 0; i < fields; ++i) {
+        const FieldInfo& f = dataset.fieldInfo(i);
+        const bool plain = isXmlName(f.name) && !names.contains(f.name);
+        names << (plain ? f.name : QStringLiteral("c%1").arg(i + 1));
+        xml.writeStartElement(QStringLiteral("s:AttributeType"));
+        xml.writeAttribute(QStringLiteral("name"), names.last());
+        if (!plain)
+            xml.writeAttribute(QStringLiteral("rs:name"), xmlSafe(f.name));
+        xml.writeAttribute(QStringLiteral("rs:number"), QString::number(i + 1));
+        if (f.nullable)
+            xml.writeAttribute(QStringLiteral("rs:nullable"), QStringLiteral("true"));
+        xml.writeAttribute(QStringLiteral("rs:writeunknown"), QStringLiteral("true"));
+        const XmlType t = xmlType(f.type);
+        xml.writeEmptyElement(QStringLiteral("s:datatype"));
+        xml.writeAttribute(QStringLiteral("dt:type"), QLatin1String(t.type));
+        if (t.dbtype)
+            xml.writeAttribute(QStringLiteral("rs:dbtype"), QLatin1String(t.dbtype));
+        if (f.size > 0)
+            xml.writeAttribute(QStringLiteral("dt:maxLength"), QString::number(f.size));
+        if (f.precision > 0) {
+            xml.writeAttribute(QStringLiteral("rs:precision"), QString::number(f.precision));
+            xml.writeAttribute(QStringLiteral("rs:scale"), QString::number(f.scale));
+        }
+        if (t.isLong)
+            xml.writeAttribute(QStringLiteral("rs:long"), QStringLiteral("true"));
+        xml.writeEndElement(); // s:AttributeType
+    }
+    xml.writeEmptyElement(QStringLiteral("s:extends"));
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
+    xml.writeEndElement(); // s:ElementType
+    xml.writeEndElement(); // s:Schema
+
+    xml.writeStartElement(QStringLiteral("rs:data"));
+    for (int row = 0; row < dataset.recordCount(); ++row) {
+        xml.writeEmptyElement(QStringLiteral("z:row"));
+        for (int i = 0; i < fields; ++i) {
+            const Value& v = dataset.cell(row, i);
+            if (!v.isNull())
+                xml.writeAttribute(names[i], xmlValue(v, dataset.fieldInfo(i).type));
+        }
+    }
+    xml.writeEndElement(); // rs:data
+    xml.writeEndElement(); // xml
+    xml.writeEndDocument();
+}
+
+} // namespace db

@@ -1,0 +1,307 @@
+#include "db/value.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+namespace db {
+
+struct Value::Block {
+    std::atomic<int> ref;
+    qsizetype size;
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
+};
+
+Value::Value(const Value& other) noexcept
+{
+    std::memcpy(m_d, other.m_d, sizeof m_d);
+    if (Block* b = block())
+        b->ref.fetch_add(1, std::memory_order_relaxed);
+}
+
+Value::Value(Value&& other) noexcept
+{
+    std::memcpy(m_d, other.m_d, sizeof m_d);
+    other.m_d[0] = quint8(Type::Null);
+    other.m_d[1] = 0;
+}
+
+Value& Value::operator=(const Value& other) noexcept
+{
+    if (this != &other) {
+        Value copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        std::memcpy(m_d, other.m_d, sizeof m_d);
+        other.m_d[0] = quint8(Type::Null);
+        other.m_d[1] = 0;
+    }
+    return *this;
+}
+
+void Value::release() noexcept
+{
+    if (Block* b = block()) {
+        if (b->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            b->~Block();
+            ::operator delete(b);
+        }
+    }
+    m_d[0] = quint8(Type::Null);
+    m_d[1] = 0;
+}
+
+Value::Block* Value::block() const
+{
+    const Type t = type();
+    if ((t != Type::Text && t != Type::Number && t != Type::Bytes) || m_d[1] != HeapMarker)
+        return nullptr;
+    Block* b;
+    std::memcpy(&b, m_d + 8, sizeof b);
+    return b;
+}
+
+qint64 Value::payload() const
+{
+    qint64 bits;
+    std::memcpy(&bits, m_d + 8, sizeof bits);
+    return bits;
+}
+
+void Value::setPayload(qint64 bits)
+{
+    std::memcpy(m_d + 8, &bits, sizeof bits);
+}
+
+Value Value::fromRaw(Type type, QByteArrayView bytes)
+{
+    Value v;
+    v.m_d[0] = quint8(type);
+    if (bytes.size() <= InlineCapacity) {
+        v.m_d[1] = quint8(bytes.size());
+        if (!bytes.isEmpty())
+            std::memcpy(v.m_d + 2, bytes.data(), size_t(bytes.size()));
+        return v;
+    }
+    void* raw = ::operator new(sizeof(Block) + size_t(bytes.size()));
+    Block* b = new (raw) Block{{1}, bytes.size()};
+    std::memcpy(b->bytes(), bytes.data(), size_t(bytes.size()));
+    v.m_d[1] = HeapMarker;
+    std::memcpy(v.m_d + 8, &b, sizeof b);
+    return v;
+}
+
+Value Value::fromText(const QString& text)
+{
+    return fromRaw(Type::Text, text.toUtf8());
+}
+
+Value Value::fromUtf8(QByteArrayView utf8)
+{
+    return fromRaw(Type::Text, utf8);
+}
+
+Value Value::fromNumberText(QByteArrayView digits)
+{
+    return fromRaw(Type::Number, digits);
+}
+
+Value Value::fromBytes(QByteArrayView bytes)
+{
+    return fromRaw(Type::Bytes, bytes);
+}
+
+Value Value::fromInteger(qint64 number)
+{
+    Value v;
+    v.m_d[0] = quint8(Type::Integer);
+    v.setPayload(number);
+    return v;
+}
+
+Value Value::fromFloat(double number)
+{
+    Value v;
+    v.m_d[0] = quint8(Type::Float);
+    qint64 bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    v.setPayload(bits);
+    return v;
+}
+
+Value Value::fromDateTime(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return {};
+    Value v;
+    v.m_d[0] = quint8(Type::DateTime);
+    const qint64 days = dateTime.date().toJulianDay() - EpochJulianDay;
+    v.setPayload(days * 86400000 + dateTime.time().msecsSinceStartOfDay());
+    return v;
+}
+
+QByteArrayView Value::data() const
+{
+    const Type t = type();
+    if (t != Type::Text && t != Type::Number && t != Type::Bytes)
+        return {};
+    if (Block* b = block())
+        return QByteArrayView(b->bytes(), b->size);
+    return QByteArrayView(reinterpret_cast<const char*>(m_d + 2), m_d[1]);
+}
+
+static QByteArray floatText(double d)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return QByteArray(buf, res.ptr - buf);
+}
+
+QString Value::toString() const
+{
+    switch (type()) {
+    case Type::Null:
+        return {};
+    case Type::Text:
+    case Type::Number:
+    case Type::Bytes:
+        return QString::fromUtf8(data());
+    case Type::Integer:
+        return QString::number(payload());
+    case Type::Float:
+        return QString::fromLatin1(floatText(toFloat()));
+    case Type::DateTime: {
+        const QDateTime dt = toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    }
+    return {};
+}
+
+QByteArray Value::toBytes() const
+{
+    switch (type()) {
+    case Type::Text:
+    case Type::Number:
+    case Type::Bytes:
+        return data().toByteArray();
+    default:
+        return toString().toUtf8();
+    }
+}
+
+qint64 Value::toInteger(bool* ok) const
+{
+    bool good = true;
+    qint64 result = 0;
+    switch (type()) {
+    case Type::Integer:
+        result = payload();
+        break;
+    case Type::Float: {
+        const double d = toFloat();
+        good = d >= -9.2e18 && d <= 9.2e18;
+        result = good ? qint64(d) : 0;
+        break;
+    }
+    case Type::Text:
+    case Type::Number: {
+        const QByteArray text = data().toByteArray().trimmed();
+        result = text.toLongLong(&good);
+        if (!good) {
+            const double d = text.toDouble(&good);
+            good = good && d >= -9.2e18 && d <= 9.2e18;
+            result = good ? qint64(d) : 0;
+        }
+        break;
+    }
+    default:
+        good = false;
+    }
+    if (ok)
+        *ok = good;
+    return result;
+}
+
+double Value::toFloat(bool* ok) const
+{
+    bool good = true;
+    double result = 0;
+    switch (type()) {
+    case Type::Float: {
+        const qint64 bits = payload();
+        std::memcpy(&result, &bits, sizeof result);
+        break;
+    }
+    case Type::Integer:
+        result = double(payload());
+        break;
+    case Type::Text:
+    case Type::Number:
+        result = data().toByteArray().trimmed().toDouble(&good);
+        break;
+    default:
+        good = false;
+    }
+    if (ok)
+        *ok = good;
+    return result;
+}
+
+QDateTime Value::toDateTime(bool* ok) const
+{
+    QDateTime result;
+    if (type() == Type::DateTime) {
+        const qint64 ms = payload();
+        const qint64 days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+        const qint64 rest = ms - days * 86400000;
+        result = QDateTime(QDate::fromJulianDay(days + EpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    } else if (type() == Type::Text) {
+        const QString text = toString().trimmed();
+        for (const char* format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
+                                   "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+            result = QDateTime::fromString(text, QLatin1String(format));
+            if (result.isValid())
+                break;
+        }
+    }
+    if (ok)
+        *ok = result.isValid();
+    return result;
+}
+
+qsizetype Value::heapSize() const
+{
+    if (Block* b = block())
+        return qsizetype(sizeof(Block)) + b->size;
+    return 0;
+}
+
+bool operator==(const Value& a, const Value& b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Value::Type::Null:
+        return true;
+    case Value::Type::Text:
+    case Value::Type::Number:
+    case Value::Type::Bytes:
+        return a.data() == b.data();
+    case Value::Type::Float:
+        return a.toFloat() == b.toFloat();
+    default:
+        return a.payload() == b.payload();
+    }
+}
+
+} // namespace db

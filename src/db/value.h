@@ -1,0 +1,74 @@
+#pragma once
+// One cell of a result set or one parameter value: NULL, text, exact number, integer, float, date-time or
+// bytes, in 16 bytes. Short texts live inside the value; longer ones in a shared, immutable heap block.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace db {
+
+class Value {
+public:
+    enum class Type : quint8 { Null, Text, Number, Integer, Float, DateTime, Bytes };
+
+    Value() noexcept { m_d[0] = quint8(Type::Null); m_d[1] = 0; }
+    Value(const Value& other) noexcept;
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other) noexcept;
+    Value& operator=(Value&& other) noexcept;
+    ~Value() { release(); }
+
+    static Value fromText(const QString& text);
+    // UTF-8 text as the drivers deliver it; bytes that are not valid UTF-8 are kept as they are.
+    static Value fromUtf8(QByteArrayView utf8);
+    // An exact decimal number kept as its text, e.g. Oracle NUMBER "0.1" or "123456789012345678901234567890".
+    static Value fromNumberText(QByteArrayView digits);
+    static Value fromInteger(qint64 number);
+    static Value fromFloat(double number);
+    // A calendar date and time without time zone; an invalid one gives NULL.
+    static Value fromDateTime(const QDateTime& dateTime);
+    static Value fromBytes(QByteArrayView bytes);
+
+    Type type() const { return Type(m_d[0]); }
+    bool isNull() const { return type() == Type::Null; }
+
+    // The text of the value: NULL is empty, dates are "yyyy-MM-dd hh:mm:ss", numbers exact.
+    QString toString() const;
+    // The raw bytes of text, number text and bytes; the UTF-8 of toString() otherwise.
+    QByteArray toBytes() const;
+    // Text, number text and bytes without a copy; empty for other types.
+    QByteArrayView data() const;
+    qint64 toInteger(bool* ok = nullptr) const;
+    double toFloat(bool* ok = nullptr) const;
+    QDateTime toDateTime(bool* ok = nullptr) const;
+
+    // Bytes of heap memory this value holds beyond its own 16 (shared blocks counted in full).
+    qsizetype heapSize() const;
+
+    friend bool operator==(const Value& a, const Value& b);
+    friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+
+    // Date-time values count milliseconds from this Julian day's midnight.
+    static constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
+
+private:
+    static constexpr int InlineCapacity = 14;
+    static constexpr quint8 HeapMarker = 0xFF;
+    struct Block;
+
+    static Value fromRaw(Type type, QByteArrayView bytes);
+    qint64 payload() const;
+    void setPayload(qint64 bits);
+    Block* block() const;
+    void release() noexcept;
+
+    // [0] type, [1] inline length or HeapMarker, [2..15] inline bytes; or [8..15] integer, float bits,
+    // date-time milliseconds or the heap block pointer.
+    alignas(8) unsigned char m_d[16];
+};
+
+static_assert(sizeof(Value) == 16);
+
+} // namespace db

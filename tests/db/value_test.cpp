@@ -1,0 +1,99 @@
+#include "db/value.h"
+
+#include <gtest/gtest.h>
+
+using db::Value;
+
+namespace {
+
+struct TextCase {
+    const char* label;
+    Value value;
+    Value::Type type;
+    QString text;
+};
+
+class ValueText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ValueText, keepsTypeAndText)
+{
+    const TextCase& c = GetParam();
+    EXPECT_EQ(c.value.type(), c.type);
+    EXPECT_EQ(c.value.toString(), c.text);
+    // Copies and moves keep the value, inline or on the heap.
+    Value copy = c.value;
+    EXPECT_EQ(copy, c.value);
+    Value moved = std::move(copy);
+    EXPECT_EQ(moved, c.value);
+    EXPECT_TRUE(copy.isNull());
+}
+
+const QString longText = QString(200, u'x') + QStringLiteral("终");
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueText,
+    testing::Values(
+        TextCase{"null", Value(), Value::Type::Null, QString()},
+        TextCase{"emptyText", Value::fromText(QString()), Value::Type::Text, QString()},
+        TextCase{"inlineEdge", Value::fromText(QStringLiteral("fourteen bytes")), Value::Type::Text,
+                 QStringLiteral("fourteen bytes")},
+        TextCase{"heapEdge", Value::fromText(QStringLiteral("fifteen bytes!!")), Value::Type::Text,
+                 QStringLiteral("fifteen bytes!!")},
+        TextCase{"wide", Value::fromText(longText), Value::Type::Text, longText},
+        TextCase{"exactNumber", Value::fromNumberText("123456789012345678901234567890.000001"),
+                 Value::Type::Number, QStringLiteral("123456789012345678901234567890.000001")},
+        TextCase{"integer", Value::fromInteger(-9223372036854775807LL), Value::Type::Integer,
+                 QStringLiteral("-9223372036854775807")},
+        TextCase{"floatShortest", Value::fromFloat(0.1), Value::Type::Float, QStringLiteral("0.1")},
+        TextCase{"floatLarge", Value::fromFloat(1e300), Value::Type::Float, QStringLiteral("1e+300")},
+        TextCase{"date", Value::fromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))),
+                 Value::Type::DateTime, QStringLiteral("2024-02-29 23:59:58")},
+        TextCase{"dateBeforeEpoch", Value::fromDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0, 1))),
+                 Value::Type::DateTime, QStringLiteral("1899-12-31 00:00:01")},
+        TextCase{"invalidDateIsNull", Value::fromDateTime(QDateTime()), Value::Type::Null, QString()}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
+
+TEST(Value, bytesSurviveExactlyIncludingInvalidUtf8)
+{
+    const QByteArray bytes("\xff\xfe\x00\x01 not text \xc3", 15);
+    for (const QByteArray& b : {bytes, bytes.repeated(100)}) {
+        const Value v = Value::fromBytes(b);
+        EXPECT_EQ(v.type(), Value::Type::Bytes);
+        EXPECT_EQ(v.toBytes(), b);
+        const Value t = Value::fromUtf8(b);
+        EXPECT_EQ(t.toBytes(), b) << "text keeps bytes that are not valid UTF-8";
+    }
+}
+
+TEST(Value, assignmentReleasesAndSharesHeapBlocks)
+{
+    Value a = Value::fromText(QString(100, u'a'));
+    Value b = Value::fromText(QString(100, u'b'));
+    EXPECT_GT(a.heapSize(), 100);
+    b = a;
+    EXPECT_EQ(b.toString(), QString(100, u'a'));
+    a = Value::fromInteger(5);
+    EXPECT_EQ(b.toString(), QString(100, u'a')) << "the shared block outlives the first owner";
+    b = b; // self-assignment keeps the value
+    EXPECT_EQ(b.toString(), QString(100, u'a'));
+    EXPECT_EQ(a.heapSize(), 0);
+}
+
+TEST(Value, conversions)
+{
+    bool ok = false;
+    EXPECT_EQ(Value::fromNumberText("42").toInteger(&ok), 42);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(Value::fromText(QStringLiteral(" 2.5 ")).toFloat(&ok), 2.5);
+    EXPECT_TRUE(ok);
+    Value::fromText(QStringLiteral("abc")).toFloat(&ok);
+    EXPECT_FALSE(ok);
+    Value().toInteger(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Value::fromText(QStringLiteral("2024-01-02 03:04:05")).toDateTime(&ok),
+              QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    EXPECT_TRUE(ok);
+    EXPECT_NE(Value::fromInteger(1), Value::fromNumberText("1")) << "equality is by type and content";
+}
+
+} // namespace
