@@ -1,0 +1,748 @@
+#include "editor/skydocument.h"
+
+#include "editor/skycolumns.h"
+
+#include <algorithm>
+
+namespace {
+
+// Splits pasted or restored text into lines: CR LF, a lone CR and a lone LF each end a line,
+// and a text ending with a line break ends with an empty line.
+QStringList splitLines(const QString& text)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        parts << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+} // namespace
+
+TSkyDocument::TSkyDocument()
+{
+    m_lines.AfterAdd = [this](TSkyStringList& lines) { RescanLineStates(lines.Count() - 1, false); };
+    m_lines.AfterDelete = [this](int index) { RescanLineStates(std::max(index - 1, 0), false); };
+    m_lines.AfterInsert = [this](int index) { RescanLineStates(std::max(index - 1, 0), false); };
+    m_lines.AfterPut = [this](int index) { RescanLineStates(index, false); };
+    // Replaced text is scanned in one pass rather than line by line as it is added.
+    m_lines.AfterSetText = [this]() { RescanLineStates(0, true); };
+    m_lines.OnChanged = [this]() { storeChanged(); };
+    m_lines.OnCleared = [this]() {
+        m_undo.ClearUndo();
+        if (m_observer)
+            m_observer->TextChanged();
+    };
+    m_lines.BeforeLoad = [this]() {
+        beginPaint();
+        m_caret = {1, 1};
+        m_anchor = m_active = m_caret;
+        m_readOnly = false;
+    };
+    m_lines.AfterLoadOrSave = [this]() {
+        if (m_paintLock > 0)
+            endPaint();
+        m_undo.ClearUndo();
+        if (m_observer)
+            m_observer->TextChanged();
+    };
+    m_lines.Add(QString());
+    m_lines.SetModified(false);
+}
+
+void TSkyDocument::beginPaint()
+{
+    if (m_paintLock++ == 0 && m_observer)
+        m_observer->BeginPaintLock();
+}
+
+void TSkyDocument::endPaint()
+{
+    if (m_paintLock > 0 && --m_paintLock == 0 && m_observer)
+        m_observer->EndPaintLock();
+}
+
+void TSkyDocument::storeChanged()
+{
+    if (m_inChangeHandling)
+        return;
+    m_inChangeHandling = true;
+    {
+        PaintLock lock(*this);
+        if (m_lines.Count() == 0) {
+            m_caret = {1, 1};
+            m_lines.Add(QString());
+        }
+        m_caret = clampPos(m_caret);
+        CollapseSelection(m_caret);
+    }
+    m_inChangeHandling = false;
+    if (m_observer)
+        m_observer->TextChanged();
+}
+
+// --- Parser and line states ----------------------------------------------------------------------
+
+void TSkyDocument::SetParser(TCustomSkyParser* parser)
+{
+    m_parser = parser;
+    ParserChanged();
+}
+
+void TSkyDocument::ParserChanged()
+{
+    m_lexer = m_parser ? std::make_unique<SkyLexer>(*m_parser) : nullptr;
+    RescanLineStates(0, true);
+}
+
+int TSkyDocument::GetLineState(int line, int& block) const
+{
+    block = 0;
+    if (line < 0 || line >= m_lines.Count() || m_lines.LineState(line) < 0)
+        return SkyStateNormal;
+    const qint32 value = m_lines.LineState(line);
+    block = SkyBlockOf(value);
+    return SkyStateOf(value);
+}
+
+void TSkyDocument::RescanLineStates(int from, bool force)
+{
+    m_lastRescanCount = 0;
+    const int count = m_lines.Count();
+    if (!m_lexer || count == 0)
+        return;
+    from = std::clamp(from, 0, count - 1);
+    qint32 value = from > 0 ? std::max(m_lines.LineState(from - 1), 0) : 0;
+    QString scratch;
+    int i = from;
+    for (; i < count; ++i) {
+        const TSkyStringList::LineView view = m_lines.View(i, scratch);
+        value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
+        ++m_lastRescanCount;
+        // A new line holds -1, which no computed value equals, so the pass never stops on it.
+        if (!force && i > from && m_lines.LineState(i) == value)
+            break;
+        m_lines.SetLineState(i, value);
+    }
+    if (m_observer)
+        m_observer->LineStatesChanged(from, std::min(i, count - 1));
+}
+
+SkyLexContext TSkyDocument::ContextAt(int line) const
+{
+    int block = 0;
+    const int state = GetLineState(line - 1, block);
+    return SkyLexContext::fromValue(SkyStateValue(state, block));
+}
+
+void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
+{
+    runs.clear();
+    if (line < 0 || line >= m_lines.Count())
+        return;
+    QString scratch;
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    if (!m_lexer) {
+        const int n = int(view.isAscii ? view.ascii.size() : view.text.size());
+        if (n > 0)
+            runs.push_back({0, n, SkyAttrId::NormalText});
+        return;
+    }
+    if (view.isAscii)
+        m_lexer->tokenize(view.ascii, line, context, runs);
+    else
+        m_lexer->tokenize(view.text, line, context, runs);
+}
+
+// --- Caret and selection -------------------------------------------------------------------------
+
+QString TSkyDocument::LineText(int line) const
+{
+    return line >= 1 && line <= m_lines.Count() ? m_lines.Strings(line - 1) : QString();
+}
+
+int TSkyDocument::LineEndCol(int line) const { return SkyColumns::endColumn(LineText(line)); }
+
+int TSkyDocument::CellOf(SkyPos pos, int tabWidth) const
+{
+    return SkyColumns::cellOfColumn(LineText(pos.line), pos.col, tabWidth);
+}
+
+SkyPos TSkyDocument::clampPos(SkyPos pos) const
+{
+    pos.line = std::clamp(pos.line, 1, std::max(m_lines.Count(), 1));
+    pos.col = std::clamp(pos.col, 1, MaxColumn);
+    return pos;
+}
+
+void TSkyDocument::SetCaret(SkyPos pos, bool moveLeft)
+{
+    pos = clampPos(pos);
+    pos.col = SkyColumns::snapColumn(LineText(pos.line), pos.col, moveLeft);
+    m_caret = pos;
+}
+
+void TSkyDocument::CollapseSelection(SkyPos pos)
+{
+    pos = clampPos(pos);
+    pos.col = std::min(pos.col, MaxColumn - 1);
+    m_anchor = m_active = pos;
+}
+
+void TSkyDocument::ExtendSelection(SkyPos pos)
+{
+    pos = clampPos(pos);
+    pos.col = std::min(pos.col, MaxColumn - 1);
+    m_active = pos;
+    // Blank space after a line cannot be selected on its own.
+    const int end = LineEndCol(m_caret.line);
+    if (m_anchor.line == m_caret.line && m_active.line == m_caret.line && m_anchor.col >= end && m_active.col >= end)
+        m_anchor = m_active = SkyPos{m_caret.col, m_caret.line};
+}
+
+void TSkyDocument::SetSelection(SkyPos anchor, SkyPos active)
+{
+    CollapseSelection(anchor);
+    active = clampPos(active);
+    active.col = std::min(active.col, MaxColumn - 1);
+    m_active = active;
+}
+
+QString TSkyDocument::GetSelText() const
+{
+    if (!HasSelection())
+        return QString();
+    const SkyPos b = SelBegin();
+    const SkyPos e = SelEnd();
+    const QString first = LineText(b.line);
+    const int ib = std::min(SkyColumns::indexOfColumn(first, b.col), int(first.size()));
+    if (b.line == e.line) {
+        const int ie = std::min(SkyColumns::indexOfColumn(first, e.col), int(first.size()));
+        return ie > ib ? first.mid(ib, ie - ib) : QString();
+    }
+    QString text = first.mid(ib) + QLatin1StringView("\r\n");
+    for (int line = b.line + 1; line < e.line; ++line)
+        text += LineText(line) + QLatin1StringView("\r\n");
+    const QString last = LineText(e.line);
+    text += last.left(std::min(SkyColumns::indexOfColumn(last, e.col), int(last.size())));
+    return text;
+}
+
+int TSkyDocument::padTo(QString& text, int column)
+{
+    const int index = SkyColumns::indexOfColumn(text, column);
+    if (index > text.size())
+        text += QString(index - text.size(), QLatin1Char(' '));
+    return index;
+}
+
+QString TSkyDocument::rightTrimmed(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].unicode() <= 32)
+        --n;
+    return text.left(n);
+}
+
+int TSkyDocument::indentOf(const QString& text)
+{
+    int n = 0;
+    while (n < text.size() && text[n].unicode() <= 32)
+        ++n;
+    return n;
+}
+
+int TSkyDocument::indentAbove(int line) const
+{
+    for (int l = line; l >= 1; --l) {
+        const QString text = LineText(l);
+        if (!text.isEmpty())
+            return indentOf(text);
+    }
+    return 0;
+}
+
+void TSkyDocument::SetSelText(const QString& text)
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    PaintLock lock(*this);
+    m_lines.BeginUpdate();
+    if (HasSelection()) {
+        const SkyPos b = SelBegin();
+        const SkyPos e = SelEnd();
+        QString first = LineText(b.line);
+        const int ib = std::min(SkyColumns::indexOfColumn(first, b.col), int(first.size()));
+        if (b.line == e.line) {
+            const int ie = std::min(SkyColumns::indexOfColumn(first, e.col), int(first.size()));
+            if (ie > ib)
+                first.remove(ib, ie - ib);
+        } else {
+            // The text after the selection lands at the begin column, also when that lies in
+            // blank space after the begin line, so that undo finds the place again.
+            const QString last = LineText(e.line);
+            const int ie = std::min(SkyColumns::indexOfColumn(last, e.col), int(last.size()));
+            const int head = padTo(first, b.col);
+            first = first.left(head) + last.mid(ie);
+            for (int line = b.line + 1; line <= e.line; ++line)
+                m_lines.Delete(b.line);
+        }
+        putLine(b.line, rightTrimmed(first));
+        m_caret = b;
+    }
+    if (!text.isEmpty()) {
+        const QStringList parts = splitLines(text);
+        QString line = LineText(m_caret.line);
+        const int index = padTo(line, m_caret.col);
+        if (parts.size() == 1) {
+            line.insert(index, text);
+            putLine(m_caret.line, rightTrimmed(line));
+            m_caret.col += SkyColumns::endColumn(text) - 1;
+        } else {
+            const QString after = line.mid(index);
+            putLine(m_caret.line, rightTrimmed(line.left(index) + parts.front()));
+            int at = m_caret.line; // 1-based line of the last inserted part
+            for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+                m_lines.Insert(at++, rightTrimmed(parts[i]));
+            const QString last = rightTrimmed(parts.back() + after);
+            m_lines.Insert(at++, last);
+            m_caret.line = at;
+            m_caret.col = std::min(SkyColumns::endColumn(last), SkyColumns::endColumn(parts.back()));
+        }
+    }
+    m_caret = clampPos(m_caret);
+    m_lines.EndUpdate();
+    CollapseSelection(m_caret);
+    m_rememberedCol = m_caret.col;
+    if (m_observer)
+        m_observer->CaretMoved();
+}
+
+// --- Whole text ------------------------------------------------------------------------------------
+
+void TSkyDocument::SetText(const QString& text)
+{
+    m_lines.SetTextStr(text);
+    m_caret = {1, 1};
+    CollapseSelection(m_caret);
+    m_rememberedCol = m_caret.col;
+    if (m_observer)
+        m_observer->CaretMoved();
+}
+
+void TSkyDocument::SetTextUndoable(const QString& text)
+{
+    PaintLock lock(*this);
+    m_lines.BeginUpdate();
+    m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
+    const QString old = GetText();
+    SetText(text);
+    const int count = m_lines.Count();
+    const SkyPos end = count == 0 ? SkyPos{1, 1} : SkyPos{LineEndCol(count), count};
+    m_undo.AddUndo(ukReplace, SkyPos{1, 1}, end, old, false);
+    m_undo.AddUndo(ukGroupEnd, m_anchor, m_active, QString(), false);
+    m_lines.EndUpdate();
+}
+
+void TSkyDocument::SetModified(bool on)
+{
+    if (m_lines.Modified() == on)
+        return;
+    m_lines.SetModified(on);
+    if (m_observer)
+        m_observer->TextChanged();
+}
+
+int TSkyDocument::LineCountNonEmpty() const
+{
+    const int count = m_lines.Count();
+    return count == 1 && m_lines.Length(0) == 0 ? 0 : count;
+}
+
+void TSkyDocument::DeleteLine(int line)
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    const int count = m_lines.Count();
+    if (line < 1 || line > count || (count == 1 && m_lines.Length(0) == 0))
+        return;
+    PaintLock lock(*this);
+    m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
+    SkyPos from{1, line};
+    SkyPos to{1, line + 1};
+    if (line == count) {
+        from = line > 1 ? SkyPos{LineEndCol(line - 1), line - 1} : SkyPos{1, 1};
+        to = SkyPos{LineEndCol(line), line};
+    }
+    SetSelection(from, to);
+    m_undo.AddUndo(ukDelete, from, to, GetSelText(), false);
+    SetSelText(QString());
+    if (line < count)
+        m_caret = {1, line};
+    else if (line > 1)
+        m_caret = {LineEndCol(line - 1), line - 1};
+    else
+        m_caret = {1, 1};
+    CollapseSelection(m_caret);
+    m_undo.AddUndo(ukGroupEnd, m_caret, m_caret, QString(), false);
+}
+
+// --- Editing with undo records -----------------------------------------------------------------------
+
+QString TSkyDocument::trimmedBlanksBeforeSelection() const
+{
+    const SkyPos b = SelBegin();
+    const SkyPos e = SelEnd();
+    if (e.col < LineEndCol(e.line))
+        return QString(); // text after the selection keeps the blanks in place
+    const QString first = LineText(b.line);
+    const QString before = first.left(std::min(SkyColumns::indexOfColumn(first, b.col), int(first.size())));
+    return before.mid(rightTrimmed(before).size());
+}
+
+void TSkyDocument::DeleteSelection()
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    if (!HasSelection())
+        return;
+    PaintLock lock(*this);
+    m_undo.AddUndo(ukDelete, m_anchor, m_active, trimmedBlanksBeforeSelection() + GetSelText(), false);
+    SetSelText(QString());
+}
+
+void TSkyDocument::ReplaceSelection(const QString& text)
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    PaintLock lock(*this);
+    const SkyPos start = HasSelection() ? SelBegin() : m_caret;
+    const bool backwards = m_active < m_anchor;
+    const QString old = GetSelText();
+    SetSelText(text);
+    const SkyPos end = m_caret;
+    m_undo.AddUndo(ukReplace, backwards ? end : start, backwards ? start : end, old, false);
+    if (m_observer)
+        m_observer->TextChanged();
+}
+
+void TSkyDocument::KeyPress(QChar c)
+{
+    if (c.unicode() < 32 || c.unicode() == 127)
+        return;
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    PaintLock lock(*this);
+    m_lines.BeginUpdate();
+    const bool hadSelection = HasSelection();
+    if (hadSelection) {
+        m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
+        m_undo.AddUndo(ukDelete, m_anchor, m_active, trimmedBlanksBeforeSelection() + GetSelText(), false);
+        SetSelText(QString());
+    }
+    const SkyPos at = m_caret;
+    const int width = SkyColumns::charWidth(c.unicode());
+    QString line = LineText(at.line);
+    const bool pastEnd = at.col >= SkyColumns::endColumn(line);
+    const int index = padTo(line, at.col);
+    if (m_insertMode || pastEnd) {
+        line.insert(index, c);
+        m_undo.AddUndo(ukReplace, at, SkyPos{at.col + width, at.line}, QString(), true);
+    } else {
+        // The characters that start under the typed one are overwritten; the uncovered part of
+        // a wide character becomes blanks.
+        int j = index;
+        int col = at.col;
+        while (j < line.size() && col < at.col + width) {
+            col += SkyColumns::charWidth(line[j].unicode());
+            ++j;
+        }
+        const QString overwritten = line.mid(index, j - index);
+        const SkyPos after{col, at.line};
+        const QString newLine = line.left(index) + c + QString(col - at.col - width, QLatin1Char(' ')) + line.mid(j);
+        QString trimmedBlanks;
+        if (c == QLatin1Char(' ')) {
+            const qsizetype kept = rightTrimmed(newLine).size();
+            if (kept < index)
+                trimmedBlanks = line.mid(kept, index - kept);
+        }
+        if (!hadSelection)
+            m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), true);
+        m_undo.AddUndo(ukDelete, at, after, trimmedBlanks + overwritten, true);
+        m_undo.AddUndo(ukReplace, at, after, QString(), true);
+        if (!hadSelection) {
+            const SkyPos typed{at.col + width, at.line};
+            m_undo.AddUndo(ukGroupEnd, typed, typed, QString(), true);
+        }
+        line = newLine;
+    }
+    putLine(at.line, rightTrimmed(line));
+    m_caret = SkyPos{at.col + width, at.line};
+    m_lines.EndUpdate();
+    CollapseSelection(m_caret);
+    if (hadSelection)
+        m_undo.AddUndo(ukGroupEnd, m_caret, m_caret, QString(), true);
+    m_rememberedCol = m_caret.col;
+    if (m_observer)
+        m_observer->CaretMoved();
+}
+
+void TSkyDocument::KeyReturn()
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    PaintLock lock(*this);
+    const bool hadSelection = HasSelection();
+    if (hadSelection) {
+        m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
+        m_undo.AddUndo(ukDelete, m_anchor, m_active, trimmedBlanksBeforeSelection() + GetSelText(), false);
+        SetSelText(QString());
+    }
+    const SkyPos at = m_caret;
+    const int L = at.line;
+    const bool last = L == m_lines.Count();
+    const QString text = LineText(L);
+    const int indent = indentOf(text);
+    int col = at.col;
+    bool broke = false;
+    QString moved;
+    m_lines.BeginUpdate();
+    if (text.isEmpty()) {
+        if (m_insertMode || last) {
+            m_lines.Insert(L - 1, QString());
+            broke = true;
+        }
+        col = indentAbove(L) + 1;
+    } else if (at.col >= SkyColumns::endColumn(text)) {
+        if (m_insertMode || last) {
+            m_lines.Insert(L, QString());
+            broke = true;
+        }
+        col = (m_insertMode ? indentAbove(L) : indentAbove(L + 1)) + 1;
+    } else if (at.col - 1 <= indent) {
+        // At column 1 or inside the indentation the whole line moves down.
+        if (m_insertMode) {
+            putLine(L, QString());
+            m_lines.Insert(L, text);
+            moved = text;
+            broke = true;
+        } else if (last) {
+            m_lines.Add(QString());
+        }
+    } else if (m_insertMode) {
+        const int index = SkyColumns::indexOfColumn(text, at.col);
+        const QString head = text.left(index);
+        const QString kept = rightTrimmed(head);
+        putLine(L, kept);
+        m_lines.Insert(L, QString(indent, QLatin1Char(' ')) + text.mid(index));
+        moved = head.mid(kept.size()) + text.mid(index);
+        col = indent + 1;
+        broke = true;
+    } else {
+        if (last)
+            m_lines.Add(QString());
+        col = indentOf(LineText(L + 1)) + 1;
+    }
+    m_caret = clampPos(SkyPos{col, L + 1});
+    m_lines.EndUpdate();
+    CollapseSelection(m_caret);
+    if (broke)
+        m_undo.AddUndo(ukLineBreak, at, m_caret, moved, false);
+    if (hadSelection)
+        m_undo.AddUndo(ukGroupEnd, m_caret, m_caret, QString(), false);
+    m_rememberedCol = m_caret.col;
+    if (m_observer)
+        m_observer->CaretMoved();
+}
+
+void TSkyDocument::Undo()
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    if (!CanUndo())
+        return;
+    {
+        PaintLock lock(*this);
+        undoOne();
+    }
+    if (m_observer)
+        m_observer->CaretMoved();
+    if (m_undo.UndoCount() == 0)
+        SetModified(false);
+}
+
+void TSkyDocument::undoOne()
+{
+    const TSkyUndoItem item = m_undo.PopUndo();
+    switch (item.kind) {
+    case ukNone:
+        break;
+    case ukReplace: {
+        SetSelection(item.p1, item.p2);
+        m_caret = SelBegin();
+        m_undo.SetRedoText(GetSelText());
+        SetSelText(item.text);
+        SkyPos p1 = item.p1;
+        SkyPos p2 = item.p2;
+        (p2 < p1 ? p1 : p2) = m_caret;
+        if (item.text.isEmpty()) {
+            const SkyPos start = std::min(p1, p2);
+            m_undo.SetRedoRange(start, start);
+        } else {
+            m_undo.SetRedoRange(p1, p2);
+        }
+        SetSelection(p1, p2);
+        m_caret = clampPos(p2);
+        break;
+    }
+    case ukDelete: {
+        SetSelection(item.p1, item.p2);
+        const SkyPos begin = SelBegin();
+        SkyPos at = begin;
+        at.col = std::min(at.col, LineEndCol(at.line));
+        m_caret = at;
+        CollapseSelection(at);
+        SetSelText(item.text);
+        // What redo must put back: the blanks that stood before a start in blank space.
+        const int lineEnd = LineEndCol(begin.line);
+        m_undo.SetRedoText(lineEnd < begin.col ? QString(begin.col - lineEnd, QLatin1Char(' ')) : QString());
+        SetSelection(item.p1, item.p2);
+        m_caret = clampPos(item.p2);
+        break;
+    }
+    case ukLineBreak: {
+        m_undo.SetRedoRange(item.p1, m_caret);
+        const int L = std::clamp(item.p1.line, 1, m_lines.Count());
+        const QString joined = LineText(L) + item.text;
+        m_undo.SetRedoText(LineText(L + 1));
+        m_lines.BeginUpdate();
+        if (L < m_lines.Count())
+            m_lines.Delete(L);
+        putLine(L, rightTrimmed(joined));
+        m_lines.EndUpdate();
+        m_caret = clampPos(item.p1);
+        CollapseSelection(m_caret);
+        break;
+    }
+    case ukGroupBegin:
+        SetSelection(item.p1, item.p2);
+        m_caret = clampPos(item.p2);
+        break;
+    case ukGroupEnd:
+        while (m_undo.UndoCount() >= 1 && m_undo.PeekUndoKind() != ukGroupBegin)
+            undoOne();
+        undoOne();
+        break;
+    }
+}
+
+void TSkyDocument::Redo()
+{
+    if (m_readOnly) {
+        if (m_observer)
+            m_observer->Beep();
+        return;
+    }
+    if (!CanRedo())
+        return;
+    {
+        PaintLock lock(*this);
+        redoOne();
+    }
+    if (m_observer) {
+        m_observer->CaretMoved();
+        if (m_undo.RedoCount() == 0)
+            m_observer->TextChanged();
+    }
+}
+
+void TSkyDocument::redoOne()
+{
+    const TSkyUndoItem item = m_undo.PopRedo();
+    switch (item.kind) {
+    case ukNone:
+        break;
+    case ukReplace: {
+        SetSelection(item.p1, item.p2);
+        m_caret = SelBegin();
+        m_undo.SetUndoText(GetSelText());
+        SetSelText(item.text);
+        if (!item.text.isEmpty()) {
+            SkyPos p1 = item.p1;
+            SkyPos p2 = item.p2;
+            (p2 < p1 ? p1 : p2) = m_caret;
+            m_undo.SetUndoRange(p1, p2);
+        }
+        break;
+    }
+    case ukDelete: {
+        const int a = std::min(item.p2.col, LineEndCol(item.p2.line));
+        SetSelection(item.p1, item.p2);
+        m_undo.SetUndoText(trimmedBlanksBeforeSelection() + GetSelText());
+        SetSelText(QString());
+        // Blanks noted by undo go back where they stood, on the range's own line only.
+        if (!item.text.isEmpty() && item.p1.line == item.p2.line) {
+            const SkyPos keep = m_caret;
+            m_caret = clampPos(SkyPos{a, item.p2.line});
+            CollapseSelection(m_caret);
+            SetSelText(item.text);
+            m_caret = keep;
+            CollapseSelection(m_caret);
+        }
+        break;
+    }
+    case ukLineBreak: {
+        const int L = std::clamp(item.p1.line, 1, m_lines.Count());
+        QString line = LineText(L);
+        const int index = padTo(line, item.p1.col);
+        const QString head = line.left(index);
+        const QString kept = rightTrimmed(head);
+        m_lines.BeginUpdate();
+        putLine(L, kept);
+        m_lines.Insert(L, item.text);
+        m_lines.EndUpdate();
+        m_undo.SetUndoText(head.mid(kept.size()) + line.mid(index));
+        m_caret = clampPos(item.p2);
+        CollapseSelection(m_caret);
+        break;
+    }
+    case ukGroupBegin:
+        while (m_undo.RedoCount() >= 1 && m_undo.PeekRedoKind() != ukGroupEnd)
+            redoOne();
+        redoOne();
+        break;
+    case ukGroupEnd:
+        SetSelection(item.p1, item.p2);
+        m_caret = clampPos(item.p1);
+        break;
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The editor's model: the line store with its per-line lexical states, the undo list, the caret
+// and the selection, and the editing operations that write and apply undo records. The editor
+// widget draws it and drives it; it learns about changes through TSkyDocumentObserver.
+//
+//     TSkyDocument doc;
+//     doc.SetParser(&sqlParser);            // states of every line are computed
+//     doc.SetText("select 1\r\nfrom dual");
+//     doc.SetCaret({9, 1});
+//     doc.KeyPress('0');                    // one undo record, states rescanned from line 0
+//     doc.Undo();
+#include "editor/skylexer.h"
+#include "editor/skystringlist.h"
+#include "editor/skyundolist.h"
+
+#include <memory>
+
+class TSkyDocumentObserver {
+public:
+    virtual ~TSkyDocumentObserver() = default;
+    // Painting is suspended between the two; edits made meanwhile are drawn once at the end.
+    virtual void BeginPaintLock() {}
+    virtual void EndPaintLock() {}
+    // The text changed (the editor's OnChange).
+    virtual void TextChanged() {}
+    // Stored line states changed from `first` to `last` (0-based), so those lines need redrawing.
+    virtual void LineStatesChanged(int /*first*/, int /*last*/) {}
+    // A command was refused (read-only).
+    virtual void Beep() {}
+    // The caret moved in a way that should bring it into view.
+    virtual void CaretMoved() {}
+};
+
+class TSkyDocument {
+public:
+    static constexpr int MaxColumn = 9001;
+
+    TSkyDocument();
+    TSkyDocument(const TSkyDocument&) = delete;
+    TSkyDocument& operator=(const TSkyDocument&) = delete;
+
+    void SetObserver(TSkyDocumentObserver* observer) { m_observer = observer; }
+    TSkyStringList& Lines() { return m_lines; }
+    const TSkyStringList& Lines() const { return m_lines; }
+    TSkyUndoList& UndoList() { return m_undo; }
+
+    // --- Parser and line states -------------------------------------------------------------
+    // Attaching a parser rescans every line; none makes the editor draw plain text.
+    void SetParser(TCustomSkyParser* parser);
+    TCustomSkyParser* Parser() const { return m_parser; }
+    // Call after changing the attached parser's description.
+    void ParserChanged();
+    // The stored end state of a line (0-based); state 0 outside the text.
+    int GetLineState(int line, int& block) const;
+    // Recomputes stored states from `from` (0-based) on; unless forced, stops at the first line
+    // past `from` whose stored value does not change.
+    void RescanLineStates(int from, bool force);
+    // Lines whose state the last rescan computed.
+    int LastRescanCount() const { return m_lastRescanCount; }
+    // Token runs of a line for drawing, continuing the context of the line above.
+    void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    // The context at the start of a line, from the stored state of the line before it.
+    SkyLexContext ContextAt(int line) const;
+
+    // --- Caret and selection (columns in display cells, both counted from 1) ------------------
+    SkyPos Caret() const { return m_caret; }
+    // Limits the position into the text (column 1..9001) and off the inside of wide characters.
+    void SetCaret(SkyPos pos, bool moveLeft = false);
+    SkyPos SelAnchor() const { return m_anchor; }
+    SkyPos SelActive() const { return m_active; }
+    SkyPos SelBegin() const { return std::min(m_anchor, m_active); }
+    SkyPos SelEnd() const { return std::max(m_anchor, m_active); }
+    bool HasSelection() const { return m_anchor != m_active; }
+    void CollapseSelection(SkyPos pos);
+    void ExtendSelection(SkyPos pos);
+    // Anchor and active end as given (limited into the text).
+    void SetSelection(SkyPos anchor, SkyPos active);
+    QString GetSelText() const;
+    // Replaces the selection by the text without an undo record; the caret ends after the text.
+    void SetSelText(const QString& text);
+    int RememberedCol() const { return m_rememberedCol; }
+    void SetRememberedCol(int col) { m_rememberedCol = col; }
+
+    // --- Column helpers ------------------------------------------------------------------------
+    int LineCount() const { return m_lines.Count(); }
+    // Line `line` (1-based) as text; empty outside the text.
+    QString LineText(int line) const;
+    // The column after the last character of a line (1-based).
+    int LineEndCol(int line) const;
+    // The display cell (0-based, tabs expanded) of a position, as the view places the caret.
+    int CellOf(SkyPos pos, int tabWidth) const;
+
+    // --- Whole text -----------------------------------------------------------------------------
+    QString GetText() const { return m_lines.GetTextStr(); }
+    void SetText(const QString& text);
+    void SetTextUndoable(const QString& text);
+    bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
+    bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
+    bool Modified() const { return m_lines.Modified(); }
+    void SetModified(bool on);
+    int LineCountNonEmpty() const;
+    void DeleteLine(int line);
+
+    // --- Editing with undo records ------------------------------------------------------------
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool InsertMode() const { return m_insertMode; }
+    void SetInsertMode(bool on) { m_insertMode = on; }
+    // Typing one character at the caret, in insert or overwrite mode.
+    void KeyPress(QChar c);
+    // Enter: splits or opens a line with the indentation of the line above.
+    void KeyReturn();
+    // Deletes the selection as one ukDelete record (Delete key, cut).
+    void DeleteSelection();
+    // Replaces the selection (or inserts at the caret) as one ukReplace record (paste).
+    void ReplaceSelection(const QString& text);
+
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_undo.UndoCount() > 0; }
+    bool CanRedo() const { return m_undo.RedoCount() > 0; }
+    void ClearUndo() { m_undo.ClearUndo(); }
+
+private:
+    struct PaintLock {
+        explicit PaintLock(TSkyDocument& d) : doc(d) { doc.beginPaint(); }
+        ~PaintLock() { doc.endPaint(); }
+        TSkyDocument& doc;
+    };
+    void beginPaint();
+    void endPaint();
+    void storeChanged();
+    SkyPos clampPos(SkyPos pos) const;
+    // Index into line text of a column; pads the line in `text` with blanks when the column lies beyond it.
+    static int padTo(QString& text, int column);
+    static QString rightTrimmed(const QString& text);
+    static int indentOf(const QString& text);
+    int indentAbove(int line) const;
+    // The blanks before the selection begin that deleting the selection would trim away.
+    QString trimmedBlanksBeforeSelection() const;
+    void undoOne();
+    void redoOne();
+    void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
+
+    TSkyStringList m_lines;
+    TSkyUndoList m_undo;
+    TCustomSkyParser* m_parser = nullptr;
+    std::unique_ptr<SkyLexer> m_lexer;
+    TSkyDocumentObserver* m_observer = nullptr;
+    SkyPos m_caret;
+    SkyPos m_anchor;
+    SkyPos m_active;
+    int m_rememberedCol = 1;
+    bool m_readOnly = false;
+    bool m_insertMode = true;
+    bool m_inChangeHandling = false;
+    int m_paintLock = 0;
+    int m_lastRescanCount = 0;
+};

@@ -1,0 +1,269 @@
+#include "editor/skystringlist.h"
+
+#include "platform/codec.h"
+
+#include <QByteArrayView>
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool allBelow128(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TSkyStringList::Record TSkyStringList::recordFor(const QString& text)
+{
+    qint64 slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_owned[size_t(slot)] = text;
+    } else {
+        slot = qint64(m_owned.size());
+        m_owned.push_back(text);
+    }
+    return Record{~slot, quint32(text.size()) | (allBelow128(text) ? AsciiBit : 0u), NoState};
+}
+
+void TSkyStringList::release(const Record& r)
+{
+    if (r.ref < 0) {
+        m_owned[size_t(~r.ref)] = QString();
+        m_freeSlots.push_back(~r.ref);
+    }
+}
+
+QString TSkyStringList::Strings(int index) const
+{
+    const Record& r = m_lines[index];
+    if (r.ref < 0)
+        return m_owned[size_t(~r.ref)];
+    const char* p = m_buffer.constData() + r.ref;
+    const qsizetype n = r.length & ~AsciiBit;
+    return (r.length & AsciiBit) ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n);
+}
+
+int TSkyStringList::Length(int index) const
+{
+    const Record& r = m_lines[index];
+    if (r.ref < 0 || (r.length & AsciiBit))
+        return int(r.length & ~AsciiBit);
+    return int(Strings(index).size());
+}
+
+TSkyStringList::LineView TSkyStringList::View(int index, QString& scratch) const
+{
+    const Record& r = m_lines[index];
+    LineView view;
+    if (r.ref < 0) {
+        view.text = m_owned[size_t(~r.ref)];
+    } else if (r.length & AsciiBit) {
+        view.ascii = QLatin1StringView(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit));
+        view.isAscii = true;
+    } else {
+        scratch = QString::fromUtf8(m_buffer.constData() + r.ref, qsizetype(r.length));
+        view.text = scratch;
+    }
+    return view;
+}
+
+void TSkyStringList::changed()
+{
+    m_modified = true;
+    if (m_updateCount == 0 && OnChanged)
+        OnChanged();
+}
+
+void TSkyStringList::EndUpdate()
+{
+    if (m_updateCount > 0 && --m_updateCount == 0)
+        changed();
+}
+
+void TSkyStringList::Put(int index, const QString& text)
+{
+    if (index < 0 || index >= Count())
+        return;
+    BeginUpdate();
+    Record& r = m_lines[index];
+    const qint32 state = r.state;
+    if (r.ref < 0) {
+        m_owned[size_t(~r.ref)] = text;
+        r.length = quint32(text.size()) | (allBelow128(text) ? AsciiBit : 0u);
+    } else {
+        r = recordFor(text);
+        r.state = state;
+    }
+    if (AfterPut)
+        AfterPut(index);
+    EndUpdate();
+}
+
+int TSkyStringList::Add(const QString& text)
+{
+    BeginUpdate();
+    m_lines.push_back(recordFor(text));
+    const int index = Count() - 1;
+    if (AfterAdd)
+        AfterAdd(*this);
+    EndUpdate();
+    return index;
+}
+
+void TSkyStringList::Insert(int index, const QString& text)
+{
+    if (index < 0 || index > Count())
+        return;
+    BeginUpdate();
+    m_lines.insert(index, recordFor(text));
+    if (AfterInsert)
+        AfterInsert(index);
+    EndUpdate();
+}
+
+void TSkyStringList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    BeginUpdate();
+    release(m_lines[index]);
+    m_lines.erase(index);
+    if (AfterDelete)
+        AfterDelete(index);
+    EndUpdate();
+}
+
+void TSkyStringList::Clear()
+{
+    const bool hadLines = Count() > 0;
+    m_lines.clear();
+    m_owned.clear();
+    m_owned.shrink_to_fit();
+    m_freeSlots.clear();
+    m_buffer = QByteArray();
+    if (hadLines)
+        changed();
+    if (m_updateCount == 0 && OnCleared)
+        OnCleared();
+}
+
+QString TSkyStringList::GetTextStr() const
+{
+    QString text;
+    qsizetype total = 0;
+    for (int i = 0; i < Count(); ++i)
+        total += (m_lines[i].length & ~AsciiBit) + 2;
+    text.reserve(total);
+    QString scratch;
+    for (int i = 0; i < Count(); ++i) {
+        if (i > 0)
+            text += QLatin1StringView("\r\n");
+        const LineView v = View(i, scratch);
+        if (v.isAscii)
+            text += v.ascii;
+        else
+            text += v.text;
+    }
+    return text;
+}
+
+void TSkyStringList::loadBuffer(QByteArray bytes, qsizetype start)
+{
+    const qsizetype size = bytes.size();
+    const char* data = bytes.constData();
+    std::vector<Record> records;
+    records.reserve(size_t(std::count(data + start, data + size, '\n')) + 1);
+    qsizetype p = start;
+    while (p < size) {
+        const qsizetype lineStart = p;
+        unsigned char high = 0;
+        while (p < size) {
+            const unsigned char c = static_cast<unsigned char>(data[p]);
+            if (c == '\n' || c == '\r')
+                break;
+            high |= c;
+            ++p;
+        }
+        records.push_back(Record{lineStart, quint32(p - lineStart) | ((high & 0x80) ? 0u : AsciiBit), NoState});
+        if (p < size) {
+            if (data[p] == '\r' && p + 1 < size && data[p + 1] == '\n')
+                ++p;
+            ++p;
+            if (p == size)
+                records.push_back(Record{p, AsciiBit, NoState}); // the text ended with a line break
+        }
+    }
+    m_buffer = std::move(bytes);
+    m_lines.assign(std::move(records));
+}
+
+void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setBytes(bytes, false); }
+
+void TSkyStringList::setBytes(const QByteArray& bytes, bool skipBom)
+{
+    BeginUpdate();
+    Clear();
+    if (QByteArrayView(bytes).isValidUtf8())
+        loadBuffer(bytes, skipBom && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    else
+        loadBuffer(platform::decodeText(bytes).toUtf8(), 0);
+    if (AfterSetText)
+        AfterSetText();
+    EndUpdate();
+}
+
+void TSkyStringList::SetTextStr(const QString& text) { SetTextBytes(text.toUtf8()); }
+
+bool TSkyStringList::LoadFromStream(QIODevice& stream)
+{
+    if (BeforeLoad)
+        BeforeLoad();
+    setBytes(stream.readAll(), true);
+    m_modified = false;
+    if (AfterLoadOrSave)
+        AfterLoadOrSave();
+    return true;
+}
+
+bool TSkyStringList::SaveToStream(QIODevice& stream)
+{
+    QByteArray chunk;
+    chunk.reserve(1 << 20);
+    QString scratch;
+    bool ok = true;
+    for (int i = 0; i < Count() && ok; ++i) {
+        if (i > 0)
+            chunk += "\r\n";
+        const Record& r = m_lines[i];
+        if (r.ref >= 0)
+            chunk.append(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit));
+        else
+            chunk += m_owned[size_t(~r.ref)].toUtf8();
+        if (chunk.size() >= (1 << 20)) {
+            ok = stream.write(chunk) == chunk.size();
+            chunk.clear();
+        }
+    }
+    if (ok && !chunk.isEmpty())
+        ok = stream.write(chunk) == chunk.size();
+    m_modified = false;
+    if (AfterLoadOrSave)
+        AfterLoadOrSave();
+    return ok;
+}
+
+qint64 TSkyStringList::memoryUsed() const
+{
+    qint64 bytes = m_buffer.capacity() + qint64(Count()) * qint64(sizeof(Record));
+    for (const QString& s : m_owned)
+        bytes += s.capacity() * 2;
+    return bytes;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The editor's line store: the text as lines (never holding CR or LF), one lexical-state slot per
+// line, the modified flag, and hooks that tell the owner about every change. Loaded text stays
+// in one UTF-8 buffer with a compact record per line; a line that is edited gets its own QString.
+#include "editor/skygapvector.h"
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+class TSkyStringList {
+public:
+    TSkyStringList() = default;
+    TSkyStringList(const TSkyStringList&) = delete;
+    TSkyStringList& operator=(const TSkyStringList&) = delete;
+
+    int Count() const { return m_lines.size(); }
+    QString Strings(int index) const;
+    // Length of a line in QString units.
+    int Length(int index) const;
+
+    // A line as ASCII bytes (when it holds only characters below 128) or else as text. Valid
+    // until the store changes; `scratch` holds a decoded line.
+    struct LineView {
+        QLatin1StringView ascii;
+        QStringView text;
+        bool isAscii = false;
+    };
+    LineView View(int index, QString& scratch) const;
+
+    // The line's object slot: its lexical end state, NoState until first computed. Storing it is
+    // not an edit.
+    static constexpr qint32 NoState = -1;
+    qint32 LineState(int index) const { return m_lines[index].state; }
+    void SetLineState(int index, qint32 value) { m_lines[index].state = value; }
+
+    void Put(int index, const QString& text);
+    int Add(const QString& text);
+    void Insert(int index, const QString& text);
+    void Delete(int index);
+    void Clear();
+
+    // The lines joined with CR LF, without a line break after the last line.
+    QString GetTextStr() const;
+    // Replaces every line by the lines of the text; CR LF, a lone CR and a lone LF each end a line.
+    void SetTextStr(const QString& text);
+    // As SetTextStr for UTF-8 bytes; other bytes are decoded from the legacy code page first.
+    void SetTextBytes(const QByteArray& bytes);
+    bool LoadFromStream(QIODevice& stream);
+    bool SaveToStream(QIODevice& stream);
+
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
+
+    bool Modified() const { return m_modified; }
+    void SetModified(bool on) { m_modified = on; }
+
+    // Hooks, each called inside the operation's update bracket.
+    std::function<void(TSkyStringList&)> AfterAdd;
+    std::function<void(int)> AfterDelete;
+    std::function<void(int)> AfterInsert;
+    std::function<void(int)> AfterPut;
+    std::function<void()> AfterSetText;
+    // Runs when the outermost update ends (or on a change outside an update), after modified is set.
+    std::function<void()> OnChanged;
+    // The owner's part of Clear outside an update (its undo list is cleared, its change event raised).
+    std::function<void()> OnCleared;
+    // Load and save steps of the owner: before loading (suspend painting, reset the view) and
+    // after loading or saving (resume painting, clear the undo list, raise the change event).
+    std::function<void()> BeforeLoad;
+    std::function<void()> AfterLoadOrSave;
+
+    // Bytes held by the store, for the benchmarks.
+    qint64 memoryUsed() const;
+
+private:
+    struct Record {
+        qint64 ref;       // >= 0: offset into the buffer; < 0: ~slot in the owned lines
+        quint32 length;   // bit 31: only characters below 128; bits 0..30: bytes (buffer) or units (owned)
+        qint32 state;
+    };
+    static constexpr quint32 AsciiBit = 0x80000000u;
+
+    Record recordFor(const QString& text);
+    void release(const Record& r);
+    void changed();
+    void loadBuffer(QByteArray bytes, qsizetype start);
+    void setBytes(const QByteArray& bytes, bool skipBom);
+
+    SkyGapVector<Record> m_lines;
+    QByteArray m_buffer;
+    std::vector<QString> m_owned;
+    std::vector<qint64> m_freeSlots;
+    int m_updateCount = 0;
+    bool m_modified = false;
+};

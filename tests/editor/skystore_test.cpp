@@ -1,0 +1,415 @@
+#include "editor/skydocument.h"
+#include "editor/skycolumns.h"
+#include "editor/sqlprofile.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList linesOf(const TSkyStringList& store)
+{
+    QStringList out;
+    for (int i = 0; i < store.Count(); ++i)
+        out << store.Strings(i);
+    return out;
+}
+
+TEST(SkyStringList, SplitsTextAtEveryKindOfLineEnd)
+{
+    struct Case {
+        const char* text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\n", {"a", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"\r\n", {"", ""}},
+        {"", {}},
+        {"x\xc3\xa9\xe4\xb8\xad\r\ny", {QString::fromUtf8("x\xc3\xa9\xe4\xb8\xad"), "y"}},
+    };
+    for (const Case& c : cases) {
+        TSkyStringList store;
+        store.SetTextBytes(QByteArray(c.text));
+        EXPECT_EQ(linesOf(store), c.lines) << c.text;
+        store.SetTextStr(QString::fromUtf8(c.text));
+        EXPECT_EQ(linesOf(store), c.lines) << c.text;
+    }
+    TSkyStringList store;
+    store.SetTextStr(QStringLiteral("a\r\n"));
+    EXPECT_EQ(store.GetTextStr(), QStringLiteral("a\r\n"));
+}
+
+TEST(SkyStringList, DecodesLegacyBytesAndDropsAByteOrderMark)
+{
+    TSkyStringList store;
+    store.SetTextBytes(QByteArray("\xd6\xd0\xce\xc4 x")); // GBK
+    EXPECT_EQ(store.Strings(0), QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87 x"));
+
+    QByteArray bytes("\xEF\xBB\xBFselect 1\r\nfrom dual");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    store.SetModified(true);
+    store.LoadFromStream(buffer);
+    EXPECT_EQ(linesOf(store), QStringList({"select 1", "from dual"}));
+    EXPECT_FALSE(store.Modified());
+}
+
+TEST(SkyStringList, EditsRunTheirHookAndOneChangeHandling)
+{
+    TSkyStringList store;
+    QStringList calls;
+    store.AfterAdd = [&](TSkyStringList& s) { calls << QStringLiteral("add %1").arg(s.Count() - 1); };
+    store.AfterInsert = [&](int i) { calls << QStringLiteral("insert %1").arg(i); };
+    store.AfterDelete = [&](int i) { calls << QStringLiteral("delete %1").arg(i); };
+    store.AfterPut = [&](int i) { calls << QStringLiteral("put %1").arg(i); };
+    store.OnChanged = [&]() { calls << QStringLiteral("changed"); };
+    store.Add(QStringLiteral("a"));
+    store.Insert(0, QStringLiteral("b"));
+    store.Put(1, QString::fromUtf8("\xe4\xb8\xad"));
+    store.BeginUpdate();
+    store.Delete(0);
+    store.Put(0, QStringLiteral("c"));
+    store.EndUpdate();
+    EXPECT_EQ(calls, QStringList({"add 0", "changed", "insert 0", "changed", "put 1", "changed", "delete 0",
+                                  "put 0", "changed"}));
+    EXPECT_EQ(linesOf(store), QStringList({"c"}));
+    EXPECT_TRUE(store.Modified());
+}
+
+TEST(SkyColumns, WideCharactersTakeTwoColumnsAndTabsOne)
+{
+    const QString line = QString::fromUtf8("\xe4\xb8\xad" "a\t\xf0\x9f\x98\x80" "b"); // 中 a tab 😀 b
+    EXPECT_EQ(SkyColumns::columnOfIndex(line, 1), 3);           // a
+    EXPECT_EQ(SkyColumns::columnOfIndex(line, 3), 5);           // 😀 (two units)
+    EXPECT_EQ(SkyColumns::columnOfIndex(line, 5), 7);           // b
+    EXPECT_EQ(SkyColumns::endColumn(line), 8);
+    EXPECT_EQ(SkyColumns::indexOfColumn(line, 2), 0);           // inside 中
+    EXPECT_EQ(SkyColumns::indexOfColumn(line, 6), 3);           // inside 😀
+    EXPECT_EQ(SkyColumns::indexOfColumn(line, 10), 8);          // two blanks past the end
+    EXPECT_EQ(SkyColumns::snapColumn(line, 2, true), 1);
+    EXPECT_EQ(SkyColumns::snapColumn(line, 2, false), 3);
+    EXPECT_EQ(SkyColumns::snapColumn(line, 6, false), 7);
+    EXPECT_EQ(SkyColumns::cellOfColumn(line, 7, 8), 13);        // the tab adds seven cells
+    EXPECT_EQ(SkyColumns::cellOfColumn(QStringLiteral("a\tb"), 3, 8), 9);
+    EXPECT_EQ(SkyColumns::cellOfColumn(QStringLiteral("a\t"), 3, 8), 9);
+    EXPECT_EQ(SkyColumns::columnOfIndex(QString::fromUtf8("\xc3\xa9t\xc3\xa9"), 2), 3); // é is narrow
+}
+
+// --- The document: states, editing and undo ---------------------------------------------------------
+
+class Document : public ::testing::Test {
+protected:
+    Document()
+    {
+        ApplySqlProfile(parser);
+        doc.SetParser(&parser);
+    }
+    QStringList lines() const { return linesOf(doc.Lines()); }
+    void type(const QString& text)
+    {
+        for (QChar c : text)
+            doc.KeyPress(c);
+    }
+    qint32 state(int line) const
+    {
+        int block = 0;
+        return SkyStateValue(doc.GetLineState(line, block), block);
+    }
+    std::vector<qint32> states() const
+    {
+        std::vector<qint32> out;
+        for (int i = 0; i < doc.LineCount(); ++i)
+            out.push_back(state(i));
+        return out;
+    }
+
+    TSkyParser parser;
+    TSkyDocument doc;
+};
+
+TEST_F(Document, RescanStopsWhereStatesConverge)
+{
+    QStringList text;
+    for (int i = 0; i < 200; ++i)
+        text << QStringLiteral("select x from t where a = 'b';");
+    text[10] = QStringLiteral("/* open");
+    text[14] = QStringLiteral("close */");
+    doc.SetText(text.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(state(12), 4);
+    EXPECT_EQ(state(14), 0);
+
+    // A keystroke inside plain text computes its line and confirms the next.
+    doc.SetCaret({5, 100});
+    doc.KeyPress(QLatin1Char('x'));
+    EXPECT_EQ(doc.LastRescanCount(), 2);
+
+    // Removing the opener recomputes the lines it covered, up to the first unchanged one.
+    doc.Lines().Delete(10);
+    EXPECT_EQ(doc.LastRescanCount(), 5); // lines 9..13 of the new text
+    EXPECT_EQ(state(11), 0);
+
+    // A new line never stops the pass on its own: a closer inserted inside a comment ends it.
+    doc.Lines().Put(9, QStringLiteral("/*"));
+    EXPECT_EQ(state(11), 4);
+    doc.Lines().Insert(11, QStringLiteral("*/"));
+    EXPECT_EQ(state(11), 0);
+    EXPECT_EQ(state(12), 0);
+    EXPECT_EQ(state(13), 0);
+
+    // Re-attaching the parser recomputes every line to the same values.
+    const std::vector<qint32> before = states();
+    doc.SetParser(&parser);
+    EXPECT_EQ(doc.LastRescanCount(), doc.LineCount());
+    EXPECT_EQ(states(), before);
+}
+
+TEST_F(Document, TokenRunsStartFromTheStoredStateOfTheLineAbove)
+{
+    doc.SetText(QString::fromUtf8("x /* a\r\n\xe4\xb8\xad */ select"));
+    SkyLexContext context = doc.ContextAt(1);
+    std::vector<SkyTokenRun> runs;
+    doc.TokenizeLine(1, context, runs);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], (SkyTokenRun{0, 4, SkyAttrId::Comments}));
+    EXPECT_EQ(runs[2], (SkyTokenRun{5, 6, SkyAttrId::Words1}));
+}
+
+TEST_F(Document, TypingMergesIntoOneUndoStep)
+{
+    doc.SetText(QStringLiteral("select"));
+    doc.SetCaret({7, 1});
+    type(QStringLiteral(" abc"));
+    EXPECT_EQ(lines(), QStringList({"select abc"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"select"}));
+    EXPECT_FALSE(doc.Modified()); // everything undone
+    doc.Redo();
+    EXPECT_EQ(lines(), QStringList({"select abc"}));
+    EXPECT_EQ(doc.Caret(), (SkyPos{11, 1}));
+
+    // Moving the caret between keystrokes makes two steps.
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("ab"));
+    doc.SetCaret({5, 1});
+    type(QStringLiteral("c"));
+    EXPECT_EQ(lines(), QStringList({"abseclect abc"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"abselect abc"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"select abc"}));
+
+    // A new edit drops what could have been redone.
+    EXPECT_TRUE(doc.CanRedo());
+    type(QStringLiteral("z"));
+    EXPECT_FALSE(doc.CanRedo());
+}
+
+TEST_F(Document, TypingBeyondTheLineEndInsertsTheBlanksNeeded)
+{
+    doc.SetText(QStringLiteral("ab"));
+    doc.SetCaret({5, 1});
+    type(QStringLiteral("x"));
+    EXPECT_EQ(lines(), QStringList({"ab  x"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"ab"}));
+}
+
+TEST_F(Document, TypingOverASelectionThenMoreIsOneStep)
+{
+    doc.SetText(QStringLiteral("select abc from t"));
+    doc.SetSelection({8, 1}, {11, 1});
+    type(QStringLiteral("xy"));
+    EXPECT_EQ(lines(), QStringList({"select xy from t"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"select abc from t"}));
+    EXPECT_EQ(doc.GetSelText(), QStringLiteral("abc"));
+    EXPECT_FALSE(doc.CanUndo());
+    doc.Redo();
+    EXPECT_EQ(lines(), QStringList({"select xy from t"}));
+}
+
+TEST_F(Document, OverwriteModeGroupsTheOverwrittenCharacters)
+{
+    struct Case {
+        QString before;
+        int col;
+        QString typed;
+        QString after;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), 1, QStringLiteral("xy"), QStringLiteral("xyc")},
+        {QStringLiteral("xyz"), 1, QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("ab"), 2, QStringLiteral("cd"), QStringLiteral("acd")},              // runs past the end
+        {QString::fromUtf8("\xe4\xb8\xad" "b"), 1, QStringLiteral("x"), QStringLiteral("x b")}, // half a wide character
+        {QStringLiteral("a b"), 3, QStringLiteral(" "), QStringLiteral("a")},               // trailing blanks go
+    };
+    for (const Case& c : cases) {
+        TSkyDocument d;
+        d.SetText(c.before);
+        d.SetInsertMode(false);
+        d.SetCaret({c.col, 1});
+        for (QChar ch : c.typed)
+            d.KeyPress(ch);
+        EXPECT_EQ(d.GetText(), c.after) << c.before.toStdString();
+        d.Undo();
+        EXPECT_EQ(d.GetText(), c.before) << c.before.toStdString();
+        EXPECT_FALSE(d.CanUndo()) << c.before.toStdString();
+        d.Redo();
+        EXPECT_EQ(d.GetText(), c.after) << c.before.toStdString();
+    }
+}
+
+TEST_F(Document, LineBreaksUndoAndRedo)
+{
+    struct Case {
+        QString before;
+        SkyPos caret;
+        QStringList after;
+        SkyPos caretAfter;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abcdef"), {4, 1}, {"abc", "def"}, {1, 2}},
+        {QStringLiteral("  abc def"), {7, 1}, {"  abc", "  def"}, {3, 2}},
+        {QStringLiteral("    x"), {8, 1}, {"    x", ""}, {5, 2}},   // past the end: no blanks stored
+        {QStringLiteral("abc"), {1, 1}, {"", "abc"}, {1, 2}},     // the line moves down whole
+        {QStringLiteral(""), {1, 1}, {"", ""}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        doc.SetText(c.before);
+        doc.ClearUndo();
+        doc.SetCaret(c.caret);
+        doc.KeyReturn();
+        EXPECT_EQ(lines(), c.after) << c.before.toStdString();
+        EXPECT_EQ(doc.Caret(), c.caretAfter) << c.before.toStdString();
+        doc.Undo();
+        EXPECT_EQ(lines(), QStringList({c.before})) << c.before.toStdString();
+        EXPECT_EQ(doc.Caret(), c.caret) << c.before.toStdString();
+        doc.Redo();
+        EXPECT_EQ(lines(), c.after) << c.before.toStdString();
+    }
+    // Typing after Enter in blank space stores the indentation with the letter.
+    doc.SetText(QStringLiteral("    x"));
+    doc.SetCaret({6, 1});
+    doc.KeyReturn();
+    type(QStringLiteral("y"));
+    EXPECT_EQ(lines(), QStringList({"    x", "    y"}));
+}
+
+TEST_F(Document, DeletingASelectionEndingInBlankSpaceRestoresTheBlanks)
+{
+    doc.SetText(QStringLiteral("abc xyz\r\nnext"));
+    doc.SetSelection({5, 1}, {12, 1});
+    doc.DeleteSelection();
+    EXPECT_EQ(lines(), QStringList({"abc", "next"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"abc xyz", "next"}));
+    EXPECT_EQ(doc.SelBegin(), (SkyPos{5, 1}));
+    doc.Redo();
+    EXPECT_EQ(lines(), QStringList({"abc", "next"}));
+
+    // Over several lines, starting in blank space after a line: the rest keeps its column.
+    doc.SetText(QStringLiteral("abc\r\nxyz\r\nend"));
+    doc.SetSelection({6, 1}, {2, 2});
+    doc.DeleteSelection();
+    EXPECT_EQ(lines(), QStringList({"abc  yz", "end"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"abc", "xyz", "end"}));
+    doc.Redo();
+    EXPECT_EQ(lines(), QStringList({"abc  yz", "end"}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({"abc", "xyz", "end"}));
+}
+
+TEST_F(Document, WholeTextOperations)
+{
+    doc.SetText(QStringLiteral("one\r\ntwo"));
+    doc.SetTextUndoable(QStringLiteral("three"));
+    EXPECT_EQ(doc.GetText(), QStringLiteral("three"));
+    doc.Undo();
+    EXPECT_EQ(doc.GetText(), QStringLiteral("one\r\ntwo"));
+
+    struct Case {
+        int line;
+        QStringList after;
+        SkyPos caret;
+    };
+    const Case cases[] = {{1, {"b", "c"}, {1, 1}}, {2, {"a", "c"}, {1, 2}}, {3, {"a", "b"}, {2, 2}}};
+    for (const Case& c : cases) {
+        doc.SetText(QStringLiteral("a\r\nb\r\nc"));
+        doc.DeleteLine(c.line);
+        EXPECT_EQ(lines(), c.after) << c.line;
+        EXPECT_EQ(doc.Caret(), c.caret) << c.line;
+        doc.Undo();
+        EXPECT_EQ(lines(), QStringList({"a", "b", "c"})) << c.line;
+    }
+    doc.SetText(QString());
+    EXPECT_EQ(doc.LineCount(), 1);
+    EXPECT_EQ(doc.LineCountNonEmpty(), 0);
+
+    // Saving ends the undo history and clears Modified.
+    type(QStringLiteral("x"));
+    EXPECT_TRUE(doc.Modified());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_EQ(buffer.data(), QByteArray("x"));
+}
+
+TEST_F(Document, SelectionTextAcrossLinesAndWideCharacters)
+{
+    doc.SetText(QString::fromUtf8("ab\xe4\xb8\xad" "cd\r\nxy"));
+    doc.SetSelection({4, 1}, {2, 2}); // column 4 is inside the wide character
+    EXPECT_EQ(doc.GetSelText(), QString::fromUtf8("\xe4\xb8\xad" "cd\r\nx"));
+    doc.SetCaret({4, 1});
+    EXPECT_EQ(doc.Caret(), (SkyPos{5, 1})); // the caret never stands inside it
+    doc.SetCaret({4, 1}, true);
+    EXPECT_EQ(doc.Caret(), (SkyPos{3, 1}));
+
+    doc.SetSelection({3, 1}, {3, 1});
+    doc.ReplaceSelection(QStringLiteral("1\r\n2"));
+    EXPECT_EQ(lines(), QStringList({"ab1", QString::fromUtf8("2\xe4\xb8\xad" "cd"), "xy"}));
+    EXPECT_EQ(doc.Caret(), (SkyPos{2, 2}));
+    doc.Undo();
+    EXPECT_EQ(lines(), QStringList({QString::fromUtf8("ab\xe4\xb8\xad" "cd"), "xy"}));
+}
+
+TEST(SkyUndoList, LimitDropsTheOldestRecordOrWholeGroup)
+{
+    TSkyUndoList list;
+    list.SetLimit(5);
+    list.AddUndo(ukGroupBegin, {1, 1}, {1, 1}, QString(), false);
+    list.AddUndo(ukDelete, {1, 1}, {2, 1}, QStringLiteral("a"), false);
+    list.AddUndo(ukReplace, {1, 1}, {2, 1}, QString(), false);
+    list.AddUndo(ukGroupEnd, {2, 1}, {2, 1}, QString(), false);
+    list.AddUndo(ukReplace, {5, 1}, {6, 1}, QString(), false);
+    list.AddUndo(ukReplace, {9, 1}, {10, 1}, QString(), false); // the whole group goes
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(0).p1, (SkyPos{5, 1}));
+    list.AddUndo(ukDelete, {1, 2}, {2, 2}, QStringLiteral("x"), false);
+    list.AddUndo(ukDelete, {1, 3}, {2, 3}, QStringLiteral("y"), false);
+    list.AddUndo(ukDelete, {1, 4}, {2, 4}, QStringLiteral("z"), false);
+    list.AddUndo(ukDelete, {1, 5}, {2, 5}, QStringLiteral("w"), false); // only the oldest record goes
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.Item(0).p1, (SkyPos{9, 1}));
+    EXPECT_EQ(list.UndoCount(), 5);
+
+    // Merging stops after an undo.
+    list.ClearUndo();
+    list.AddUndo(ukReplace, {1, 1}, {2, 1}, QString(), true);
+    list.AddUndo(ukReplace, {2, 1}, {3, 1}, QString(), true);
+    EXPECT_EQ(list.Count(), 1);
+    list.PopUndo();
+    list.AddUndo(ukReplace, {1, 1}, {2, 1}, QString(), true);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(0).p2, (SkyPos{2, 1}));
+    list.AddUndo(ukReplace, {2, 1}, {3, 1}, QString(), true);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(0).p2, (SkyPos{3, 1}));
+}
+
+} // namespace
