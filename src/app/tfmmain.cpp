@@ -2,18 +2,17 @@
 
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/mainmenus.h"
 #include "app/startup.h"
 #include "app/tfmflash.h"
 #include "app/tfmpreferences.h"
 #include "app/tsqld01.h"
 #include "platform/hostinfo.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 
 namespace {
 
@@ -37,21 +36,26 @@ Tfmmain::Tfmmain(const QString& programFolder, const Options& options, QWidget* 
     startUp();
 }
 
+Tfmmain::~Tfmmain()
+{
+    // Child windows go first, while the window list they leave still exists; then the menus stop
+    // following the MDI area before the frame's widgets are torn down.
+    qDeleteAll(m_mdi->subWindowList());
+    delete m_menus;
+}
+
 void Tfmmain::buildFrame()
 {
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiarea"));
     setCentralWidget(m_mdi);
 
-    auto* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mefile"));
-    auto* preferences = file->addAction(QStringLiteral("Preferences"));
-    preferences->setObjectName(QStringLiteral("acpreferences"));
-    connect(preferences, &QAction::triggered, this, &Tfmmain::showPreferences);
-    file->addSeparator();
-    auto* exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("acexit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    m_menus = new MainMenus(*this);
+}
+
+WindowList* Tfmmain::windowList() const
+{
+    return m_menus->windowList();
 }
 
 void Tfmmain::startUp()
@@ -63,6 +67,9 @@ void Tfmmain::startUp()
 
     SettingsLoader().load(m_settings.programFolder, m_settings, m_document);
     loadUserPicture();
+    if (!m_settings.fastSql.isEmpty())
+        m_menus->buildShortcutMenu(m_settings.fastSql);
+    SetCurrentLanguageTable(LoadLanguageTable(m_settings.lanFileFlag, m_settings.languagePath));
 
     try {
         showSplash();
@@ -72,6 +79,8 @@ void Tfmmain::startUp()
                   QStringLiteral("Error"));
     }
     setWindowTitle(kTitle);
+    m_menus->applyLanguage(m_settings.languageNumber);
+    m_menus->updateMenus();
     startup::DeleteLockFiles(m_settings.programFolder);
 }
 
@@ -105,10 +114,13 @@ bool Tfmmain::confirmExit()
 
 bool Tfmmain::releaseAll()
 {
-    for (QMdiSubWindow* child : m_mdi->subWindowList()) {
-        if (!child->close())
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (!(*child)->close())
             return false;
+        delete *child;
     }
+    m_settings.connectionCounter = 1;
     return true;
 }
 

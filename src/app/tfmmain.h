@@ -6,7 +6,9 @@
 
 #include <QMainWindow>
 
+class MainMenus;
 class QMdiArea;
+class WindowList;
 
 class Tfmmain : public QMainWindow {
     Q_OBJECT
@@ -17,16 +19,21 @@ public:
 
     explicit Tfmmain(const QString& programFolder, QWidget* parent = nullptr);
     Tfmmain(const QString& programFolder, const Options& options, QWidget* parent = nullptr);
+    ~Tfmmain() override;
 
     const AppSettings& settings() const { return m_settings; }
     AppSettings& settings() { return m_settings; }
     KeyDocument& settingsDocument() { return m_document; }
     const Tfmpicture& pictures() const { return m_pictures; }
     QMdiArea* mdiArea() const { return m_mdi; }
+    // Menus, tool bar and window list; worksheets register with the window list.
+    MainMenus* menus() const { return m_menus; }
+    WindowList* windowList() const;
 
     // The exit question; true when the user answers Yes.
     bool confirmExit();
-    // Closes every child window, each with its own close handling; stops at the first that refuses.
+    // Closes every child window, last first, each with its own close handling; stops at the first
+    // that refuses. Worksheet numbers start again at 1 only when every child has closed.
     bool releaseAll();
     // Saves the settings and appends the exit log (after a confirmed exit).
     void shutDown();
@@ -48,5 +55,6 @@ private:
     KeyDocument m_document;
     Tfmpicture m_pictures;
     QMdiArea* m_mdi = nullptr;
+    MainMenus* m_menus = nullptr;
     bool m_shutDown = false;
 };

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
@@ -46,25 +48,36 @@ void setCaption(QObject* component, const QString& text)
     }
 }
 
+// Child windows (MDI children, dialogs) are windows of their own with their own sections.
+bool isOtherWindow(const QObject* object)
+{
+    return qobject_cast<const QMdiSubWindow*>(object) || qobject_cast<const QDialog*>(object);
+}
+
+void translateChildren(QObject* parent, const KeyDocument& table, int number, const QString& section)
+{
+    static const QString suffix = QStringLiteral(".caption");
+    for (QObject* component : parent->children()) {
+        if (isOtherWindow(component))
+            continue;
+        const QString name = component->objectName();
+        if (!name.isEmpty()) {
+            const QString value = Ttools01::ReadValue(table, section, name + suffix);
+            const QString text = value.isEmpty() ? QString() : LanguageValueText(value, number);
+            if (!text.isEmpty())
+                setCaption(component, text);
+        }
+        translateChildren(component, table, number, section);
+    }
+}
+
 } // namespace
 
 bool TranslateForm(QObject* window, const KeyDocument& table, int number, const QString& section)
 {
     if (!window || table.isEmpty())
         return false;
-    const QString suffix = QStringLiteral(".caption");
-    const QList<QObject*> components = window->findChildren<QObject*>();
-    for (QObject* component : components) {
-        const QString name = component->objectName();
-        if (name.isEmpty())
-            continue;
-        const QString value = Ttools01::ReadValue(table, section, name + suffix);
-        if (value.isEmpty())
-            continue;
-        const QString text = LanguageValueText(value, number);
-        if (!text.isEmpty())
-            setCaption(component, text);
-    }
+    translateChildren(window, table, number, section);
     return true;
 }
 

@@ -11,7 +11,8 @@ class QWidget;
 // ("fmsql", "fmlogin", ...).
 void TranslateForm(QWidget* window);
 
-// Gives every component under `window` whose table key (objectName + ".caption") has a text in
+// Gives every component of `window` whose table key (objectName + ".caption") has a text in
 // language `number` that text as its visible caption and as its tool tip: buttons, labels,
-// group boxes, actions, menus and tab pages. Returns false when the table is empty.
+// group boxes, actions, menus and tab pages. Child windows (MDI children, dialogs) are left to
+// their own sections. Returns false when the table is empty.
 bool TranslateForm(QObject* window, const KeyDocument& table, int number, const QString& section);

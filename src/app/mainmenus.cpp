@@ -1,0 +1,488 @@
+#include "app/mainmenus.h"
+
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "app/tfmmain.h"
+#include "app/translateform.h"
+#include "app/windowlist.h"
+#include "app/worksheetservices.h"
+
+#include <QActionGroup>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QUrl>
+
+struct MainMenus::RoutedItem {
+    const char* name;
+    const char* caption;
+    const char* key;
+    const char* command;
+};
+
+namespace {
+
+const QString kFastSqlSeparator = QStringLiteral(">>");
+const int kBookmarkItems = 10;
+
+// Keys are written as the system shows them; Enter is the main keyboard's Return key.
+QKeySequence keyOf(const char* text)
+{
+    if (!text || !*text)
+        return {};
+    return QKeySequence(QString::fromLatin1(text).replace(QLatin1String("Enter"), QLatin1String("Return")),
+                        QKeySequence::PortableText);
+}
+
+const MainMenus::RoutedItem kSqlEditorItems[] = {
+    {"Undo1", "Undo", "Ctrl+Z", "acundo"},
+    {"Redo1", "Redo", "Ctrl+D", "acredo"},
+    {"Copy1", "Copy", "", "accopy"},
+    {"Cut1", "Cut", "", "accut"},
+    {"Paste1", "Paste", "", "acpaste"},
+    {"Delete1", "Delete", "", "acdelete"},
+    {"IncreaseBlankSpace1", "Increase Blank Space", "", "acincblank"},
+    {"DecreaseBlankSpace1", "Decrease Blank Space", "", "acdecblank"},
+    {"SelectAll1", "Select All", "", "acselectall"},
+    {"DeleteaLine1", "Delete a Line", "Ctrl+Y", "acdeletealine"},
+    {"DeleteNullLines1", "Delete Null Lines", "Ctrl+N", "acrn"},
+    {"GoaLine1", "Go a Line", "Ctrl+G", "acgoaline"},
+    {"Replace1", "Replace", "Ctrl+R", "acreplace"},
+    {"Find1", "Find", "Ctrl+F", "acfind"},
+    {"ClearSQL1", "Clear", "Ctrl+Alt+C", "acclear"},
+    {"PrintSQL1", "Print", "Ctrl+Alt+P", "acprint"},
+    {"Save1", "Save SQL", "F2", "acsaveit"},
+    {"LoadSQL1", "Load SQL", "F3", "acload"},
+    {"Uppercase1", "Uppercase", "Ctrl+Alt+U", "acuppercase"},
+    {"Lowercase1", "Lowercase", "Ctrl+Alt+L", "aclowercase"},
+};
+
+const MainMenus::RoutedItem kSheetItems[] = {
+    {"NewSheet1", "New Sheet", "", "acnewts"},
+    {"CloseCurrentSheet1", "Close Current Sheet", "", "acclosets"},
+};
+
+const MainMenus::RoutedItem kToolItems[] = {
+    {"FormatString1", "Format String", "", "acfstr"},
+    {"Calculator", "Calculator", "Ctrl+K", "acCalculator"},
+    {"SQLColor1", "Color and Fonts", "Ctrl+L", "accolor"},
+    {"FastSQL1", "FastSQL", "", "acfsql"},
+    {"CommonSQL1", "Common SQL", "", "accommonsql"},
+    {"empSQL2", "LookUp SQL", "Ctrl+T", "actsql"},
+};
+
+const MainMenus::RoutedItem kAdvanceItems[] = {
+    {"ExecuteSQL1", "Execute Selected SQL", "F9", "acexecsql"},
+    {"ExecuteCurrentStatement1", "Exetute Snippet SQL", "Ctrl+Enter", "acexestatement"},
+    {"ExecCurrentLine1", "Execute Current Line", "Ctrl+F9", "acexeline"},
+    {"exescript", "Execute Batch SQL", "Shift+Enter", "acexecbatch"},
+    {"ableList1", "Object", "Ctrl+O", "acobj"},
+    {"FiletoDataBase1", "xLOB Imp/Exp", "Ctrl+B", "acfiledb"},
+    {"DebugProcedure1", "Exec Proc/Func...", "Ctrl+E", "acexecp"},
+    {"SQLLoad1", "SQL Load", "Ctrl+Q", "acsqlload"},
+    {"UpdateDB1", "SQL Update", "Ctrl+U", "acsqlupdate"},
+    {"CompileInvalidObject1", "Compile Invalid Object", "Ctrl+J", "accompileobj"},
+    {"SaveGrid1", "Save Grid", "Ctrl+S", "acsavegrid"},
+    {"PrintGrid1", "Print Grid", "Ctrl+P", "acprintgrid"},
+    {"A1", "Add a Bookmark", "", "acsetbookmark"},
+};
+
+const MainMenus::RoutedItem kSessionItems[] = {
+    {"Reconnect2", "Test Connection", "Ctrl+Alt+T", "actestconn"},
+    {"Reconnect1", "Change User", "Ctrl+Alt+R", "acchangeuser"},
+    {"InputHelp1", "Input Help", "", "acihelp"},
+    {"Commit1", "Commit", "", "accommit"},
+    {"Rollback1", "Rollback", "", "acrollback"},
+    {"Process1", "DBInfo", "Ctrl+I", "acdbinfo"},
+};
+
+template <typename T, int N>
+constexpr int countOf(const T (&)[N])
+{
+    return N;
+}
+
+} // namespace
+
+QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list)
+{
+    QList<FastSqlItem> items;
+    const QStringList lines = QString(list).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                  .split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype at = line.indexOf(kFastSqlSeparator);
+        if (at < 0) {
+            items.append({line, QKeySequence()});
+            continue;
+        }
+        // The key text names one key, such as Shift+F3; anything else gives an item without a key.
+        const QString keyText = line.mid(at + kFastSqlSeparator.size()).trimmed();
+        const QKeySequence key(keyText, QKeySequence::PortableText);
+        const bool oneKey = key.count() == 1
+            && key.toString(QKeySequence::PortableText).compare(keyText, Qt::CaseInsensitive) == 0;
+        items.append({line.left(at), oneKey ? key : QKeySequence()});
+    }
+    return items;
+}
+
+MainMenus::MainMenus(Tfmmain& main)
+    : QObject(&main)
+    , m_main(main)
+{
+    buildMenus();
+    buildToolBars();
+    connect(m_windowList, &WindowList::activated, this, &MainMenus::updateMenus);
+    connect(m_main.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
+        if (WorksheetServices* worksheet = worksheetOf(child))
+            m_windowList->activateWindow(worksheet->listCaption());
+        else
+            updateMenus();
+    });
+    updateMenus();
+}
+
+QAction* MainMenus::addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key)
+{
+    auto* action = new QAction(caption, &m_main);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    if (menu)
+        menu->addAction(action);
+    return action;
+}
+
+void MainMenus::addRoutedItems(QMenu* menu, QList<QAction*>& group, const RoutedItem* items, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const RoutedItem& item = items[i];
+        QAction* action = addCommand(menu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
+                                     keyOf(item.key));
+        const QString command = QString::fromLatin1(item.command);
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (WorksheetServices* worksheet = activeWorksheet())
+                worksheet->runCommand(command);
+        });
+        group.append(action);
+    }
+}
+
+void MainMenus::addBookmarkMenu(QMenu* parent, const QString& name, const QString& caption, bool go)
+{
+    QMenu* menu = parent->addMenu(caption);
+    menu->setObjectName(name);
+    for (int i = 1; i <= kBookmarkItems; ++i) {
+        QAction* item = menu->addAction(QString::number(i));
+        item->setObjectName(name + QString::number(i));
+        connect(item, &QAction::triggered, this, [this, item, go] {
+            WorksheetServices* worksheet = activeWorksheet();
+            if (!worksheet)
+                return;
+            const QString caption = item->text().remove(QLatin1Char('&'));
+            if (go)
+                worksheet->gotoBookmark(caption);
+            else
+                worksheet->freeBookmark(caption);
+        });
+        m_advanceItems.append(item);
+    }
+}
+
+void MainMenus::buildMenus()
+{
+    QMenuBar* bar = m_main.menuBar();
+    auto addMenu = [bar](const QString& name, const QString& caption) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(name);
+        return menu;
+    };
+
+    QMenu* file = addMenu(QStringLiteral("Window1"), QStringLiteral("&File"));
+    addCommand(file, QStringLiteral("acnew"), QStringLiteral("New Connection"), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+    QAction* releaseAll = addCommand(file, QStringLiteral("acrall"), QStringLiteral("Release All"));
+    file->addSeparator();
+    QAction* exit = addCommand(file, QStringLiteral("acexit"), QStringLiteral("Exit"), QKeySequence(QStringLiteral("Ctrl+Alt+X")));
+    connect(releaseAll, &QAction::triggered, &m_main, &Tfmmain::releaseAll);
+    connect(exit, &QAction::triggered, &m_main, &QWidget::close);
+
+    QMenu* normal = addMenu(QStringLiteral("meedit"), QStringLiteral("&Normal"));
+    QAction* showChild = addCommand(normal, QStringLiteral("acshowc"), QStringLiteral("Show Child ToolBar"),
+                                    QKeySequence(Qt::Key_F7));
+    showChild->setCheckable(true);
+    showChild->setChecked(true);
+    connect(showChild, &QAction::triggered, this, &MainMenus::toggleChildToolBar);
+    normal->addSeparator();
+    addRoutedItems(normal, m_normalItems, kSheetItems, countOf(kSheetItems));
+    QMenu* editor = normal->addMenu(QStringLiteral("SQL Editor"));
+    editor->setObjectName(QStringLiteral("SQL1"));
+    addRoutedItems(editor, m_normalItems, kSqlEditorItems, countOf(kSqlEditorItems));
+    addRoutedItems(normal, m_normalItems, kToolItems, countOf(kToolItems));
+    QAction* preferences = addCommand(normal, QStringLiteral("acpreferences"), QStringLiteral("Preferences"));
+    connect(preferences, &QAction::triggered, &m_main, &Tfmmain::showPreferences);
+
+    QMenu* advance = addMenu(QStringLiteral("mead"), QStringLiteral("&Advance"));
+    addRoutedItems(advance, m_advanceItems, kAdvanceItems, countOf(kAdvanceItems));
+    addBookmarkMenu(advance, QStringLiteral("migo"), QStringLiteral("Goto a Bookmark"), true);
+    addBookmarkMenu(advance, QStringLiteral("mifree"), QStringLiteral("Free a Bookmark"), false);
+    addRoutedItems(advance, m_advanceItems, kSessionItems, countOf(kSessionItems));
+
+    QMenu* language = addMenu(QStringLiteral("Language1"), QStringLiteral("Language"));
+    auto* languages = new QActionGroup(this);
+    const struct {
+        const char* name;
+        const char* caption;
+        int number;
+    } languageCommands[] = {
+        {"acenglish", "1.English", LanguageEnglish},
+        {"acchinesebig5", "2.Chinese(BIG5)", LanguageChineseBig5},
+        {"acchinesegb", "3.Chinese(GBK)", LanguageChineseGbk},
+    };
+    for (const auto& command : languageCommands) {
+        QAction* action = addCommand(language, QString::fromLatin1(command.name), QString::fromLatin1(command.caption));
+        action->setCheckable(true);
+        languages->addAction(action);
+        const int number = command.number;
+        connect(action, &QAction::triggered, this, [this, number] { setLanguage(number); });
+    }
+
+    QMenu* window = addMenu(QStringLiteral("mewin"), QStringLiteral("&Window"));
+    const struct {
+        const char* name;
+        const char* caption;
+        Arrangement arrangement;
+    } arrangements[] = {
+        {"Vertical1", "Vertical", Arrangement::Vertical},
+        {"Horizontal1", "Horizontal", Arrangement::Horizontal},
+        {"Cascade1", "Cascade", Arrangement::Cascade},
+        {"ArrangeIcons1", "ArrangeIcons", Arrangement::ArrangeIcons},
+        {"Previous1", "Previous", Arrangement::Previous},
+        {"Next1", "Next", Arrangement::Next},
+    };
+    for (const auto& item : arrangements) {
+        QAction* action = addCommand(window, QString::fromLatin1(item.name), QString::fromLatin1(item.caption));
+        const Arrangement arrangement = item.arrangement;
+        connect(action, &QAction::triggered, this, [this, arrangement] { arrange(arrangement); });
+    }
+
+    QMenu* help = addMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
+    QAction* helpCommand = addCommand(help, QStringLiteral("achelp"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    connect(helpCommand, &QAction::triggered, this, &MainMenus::showHelp);
+
+    QMenu* shortKeys = addMenu(QStringLiteral("sk1"), QStringLiteral("ShortKey"));
+    shortKeys->menuAction()->setVisible(false);
+
+    auto* tabs = new QTabBar(&m_main);
+    tabs->setObjectName(QStringLiteral("tcwinn"));
+    tabs->setShape(QTabBar::RoundedSouth);
+    tabs->setDocumentMode(true);
+    tabs->setExpanding(false);
+    tabs->setDrawBase(false);
+    m_windowList = new WindowList(window, tabs, m_main.mdiArea(), this);
+}
+
+void MainMenus::buildToolBars()
+{
+    QToolBar* tools = m_main.addToolBar(QStringLiteral("toolb01"));
+    tools->setObjectName(QStringLiteral("toolb01"));
+    tools->setMovable(false);
+    tools->toggleViewAction()->setVisible(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QStyle* style = m_main.style();
+    const struct {
+        const char* name;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {
+        {"acexit", QStyle::SP_DialogCloseButton},
+        {"acnew", QStyle::SP_FileDialogNewFolder},
+        {"acrall", QStyle::SP_DialogDiscardButton},
+        {nullptr, QStyle::SP_CustomBase},
+        {"achelp", QStyle::SP_DialogHelpButton},
+    };
+    for (const auto& button : buttons) {
+        if (!button.name) {
+            tools->addSeparator();
+            continue;
+        }
+        QAction* command = action(QString::fromLatin1(button.name));
+        command->setIcon(style->standardIcon(button.icon));
+        tools->addAction(command);
+    }
+
+    auto* bottom = new QToolBar(&m_main);
+    bottom->setMovable(false);
+    bottom->toggleViewAction()->setVisible(false);
+    bottom->addWidget(m_main.findChild<QTabBar*>(QStringLiteral("tcwinn")));
+    m_main.addToolBar(Qt::BottomToolBarArea, bottom);
+}
+
+QAction* MainMenus::action(const QString& name) const
+{
+    return m_main.findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QMenu* MainMenus::menu(const QString& name) const
+{
+    return m_main.menuBar()->findChild<QMenu*>(name);
+}
+
+WorksheetServices* MainMenus::worksheetOf(QMdiSubWindow* child)
+{
+    return child ? dynamic_cast<WorksheetServices*>(child->widget()) : nullptr;
+}
+
+WorksheetServices* MainMenus::activeWorksheet() const
+{
+    return worksheetOf(m_main.mdiArea()->currentSubWindow());
+}
+
+void MainMenus::updateMenus()
+{
+    const WorksheetServices* worksheet = activeWorksheet();
+    const int number = worksheet ? worksheet->worksheetNumber() : -1;
+    const bool normal = number >= 0;
+    const bool advance = number > 0;
+    menu(QStringLiteral("meedit"))->menuAction()->setEnabled(normal);
+    menu(QStringLiteral("mead"))->menuAction()->setEnabled(advance);
+    // The items' own shortcuts must follow their menu.
+    for (QAction* item : std::as_const(m_normalItems))
+        item->setEnabled(normal);
+    for (QAction* item : std::as_const(m_advanceItems))
+        item->setEnabled(advance);
+}
+
+void MainMenus::setLanguage(int number)
+{
+    applyLanguage(number);
+    m_main.settings().languageNumber = number;
+    Ttools01::WriteValue(m_main.settingsDocument(), QStringLiteral("Var"), QStringLiteral("languageindex"),
+                         QString::number(number));
+}
+
+void MainMenus::applyLanguage(int number)
+{
+    SetCurrentLanguageNumber(number);
+    const KeyDocument& table = CurrentLanguageTable();
+    TranslateForm(&m_main, table, number, QStringLiteral("fmmain"));
+    const char* commands[] = {"acenglish", "acchinesegb", "acchinesebig5"};
+    if (number >= 0 && number < 3)
+        action(QString::fromLatin1(commands[number]))->setChecked(true);
+    for (QMdiSubWindow* child : m_main.mdiArea()->subWindowList()) {
+        if (worksheetOf(child))
+            TranslateForm(child->widget(), table, number, QStringLiteral("fmsql"));
+    }
+}
+
+void MainMenus::buildShortcutMenu(const QString& list)
+{
+    QMenu* shortKeys = menu(QStringLiteral("sk1"));
+    qDeleteAll(m_shortcutItems);
+    m_shortcutItems.clear();
+    for (const FastSqlItem& item : parseFastSql(list)) {
+        // Shown as written: "&" in a define string is text, not a mnemonic.
+        auto* action = new QAction(QString(item.caption).replace(QLatin1Char('&'), QLatin1String("&&")), &m_main);
+        action->setShortcut(item.key);
+        const QString text = item.caption;
+        connect(action, &QAction::triggered, this, [this, text] {
+            if (WorksheetServices* worksheet = activeWorksheet())
+                worksheet->insertAtCaret(text);
+        });
+        shortKeys->addAction(action);
+        // The menu is never shown; the window itself carries the keys.
+        m_main.addAction(action);
+        m_shortcutItems.append(action);
+    }
+}
+
+void MainMenus::toggleChildToolBar(bool checked)
+{
+    WorksheetServices* worksheet = activeWorksheet();
+    if (!worksheet || worksheet->worksheetNumber() == 0) {
+        action(QStringLiteral("acshowc"))->setChecked(!checked);
+        return;
+    }
+    worksheet->setToolBarsVisible(checked);
+}
+
+void MainMenus::tileChildren(bool sideBySide)
+{
+    QMdiArea* mdi = m_main.mdiArea();
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : mdi->subWindowList()) {
+        if (child->isVisible() && !child->isMinimized())
+            children.append(child);
+    }
+    if (children.isEmpty())
+        return;
+    const QRect area = mdi->viewport()->rect();
+    const int count = static_cast<int>(children.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* child = children.at(i);
+        child->showNormal();
+        if (sideBySide) {
+            const int left = area.width() * i / count;
+            child->setGeometry(left, 0, area.width() * (i + 1) / count - left, area.height());
+        } else {
+            const int top = area.height() * i / count;
+            child->setGeometry(0, top, area.width(), area.height() * (i + 1) / count - top);
+        }
+    }
+}
+
+void MainMenus::arrangeMinimized()
+{
+    QMdiArea* mdi = m_main.mdiArea();
+    const QRect area = mdi->viewport()->rect();
+    int left = 0;
+    for (QMdiSubWindow* child : mdi->subWindowList()) {
+        if (!child->isMinimized())
+            continue;
+        const QSize size = child->size();
+        child->move(left, area.height() - size.height());
+        left += size.width();
+    }
+}
+
+void MainMenus::arrange(Arrangement arrangement)
+{
+    QMdiArea* mdi = m_main.mdiArea();
+    switch (arrangement) {
+    case Arrangement::Vertical:
+        tileChildren(true);
+        break;
+    case Arrangement::Horizontal:
+        tileChildren(false);
+        break;
+    case Arrangement::Cascade:
+        mdi->cascadeSubWindows();
+        break;
+    case Arrangement::ArrangeIcons:
+        arrangeMinimized();
+        break;
+    case Arrangement::Previous:
+    case Arrangement::Next:
+        if (arrangement == Arrangement::Previous)
+            mdi->activatePreviousSubWindow();
+        else
+            mdi->activateNextSubWindow();
+        if (QMdiSubWindow* child = mdi->currentSubWindow())
+            child->showMaximized();
+        break;
+    }
+}
+
+void MainMenus::showHelp()
+{
+    const QString path = m_main.settings().helpPath;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else
+        ShowError(path + QStringLiteral(" is missing!"), QStringLiteral("Error"));
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The main window's menus, tool bar and window tab bar, and the commands behind them: routing of
+// the Normal and Advance items to the active worksheet, window arrangement, Help, Show Child
+// ToolBar, the language commands, the FastSQL shortcut menu and the two bookmark menus.
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMdiSubWindow;
+class Tfmmain;
+class WindowList;
+class WorksheetServices;
+
+class MainMenus : public QObject {
+    Q_OBJECT
+public:
+    enum class Arrangement { Vertical, Horizontal, Cascade, ArrangeIcons, Previous, Next };
+
+    // One entry of the FastSQL setting: the text before the first ">>" and the key after it.
+    struct FastSqlItem {
+        QString caption;
+        QKeySequence key;
+    };
+    static QList<FastSqlItem> parseFastSql(const QString& list);
+
+    // Builds everything on `main`, which owns the result.
+    explicit MainMenus(Tfmmain& main);
+
+    WindowList* windowList() const { return m_windowList; }
+    // A command or menu of the main window by component name ("acshowc", "migo", ...).
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+
+    // The worksheet behind a child window (or the current one), or nullptr.
+    static WorksheetServices* worksheetOf(QMdiSubWindow* child);
+    WorksheetServices* activeWorksheet() const;
+
+    // Normal is enabled while a worksheet is current, Advance while it has a database.
+    void updateMenus();
+    // The language commands: switch the main window and every worksheet to language `number`
+    // and store the choice as Var/languageindex.
+    void setLanguage(int number);
+    // Switches without storing (start-up applies the stored choice).
+    void applyLanguage(int number);
+    // Replaces the hidden shortcut menu by the entries of the FastSQL setting.
+    void buildShortcutMenu(const QString& list);
+    void arrange(Arrangement arrangement);
+    // Opens the help file, or reports that it is missing.
+    void showHelp();
+
+    // A menu item that runs the active worksheet's command of the same name.
+    struct RoutedItem;
+
+private:
+    void buildMenus();
+    void buildToolBars();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key = {});
+    void addRoutedItems(QMenu* menu, QList<QAction*>& group, const RoutedItem* items, int count);
+    void addBookmarkMenu(QMenu* parent, const QString& name, const QString& caption, bool go);
+    void toggleChildToolBar(bool checked);
+    void tileChildren(bool sideBySide);
+    void arrangeMinimized();
+
+    Tfmmain& m_main;
+    WindowList* m_windowList = nullptr;
+    QList<QAction*> m_normalItems;
+    QList<QAction*> m_advanceItems;
+    QList<QAction*> m_shortcutItems;
+};
