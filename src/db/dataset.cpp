@@ -133,6 +133,7 @@ void Dataset::close()
     m_pending.clear();
     m_table.clear();
     m_rowIdColumn = -1;
+    m_editable = false;
     if (m_state != State::Inactive) {
         m_state = State::Inactive;
         emit resultReset();
@@ -163,6 +164,10 @@ void Dataset::openResult(std::unique_ptr<Statement> statement, const QString& ta
         close();
         throw;
     }
+    // A view gives no row identifiers: its rows can not be changed by them.
+    m_editable = m_rowIdColumn >= 0;
+    for (int row = 0; m_editable && row < recordCount(); ++row)
+        m_editable = !rowData(row)[m_rowIdColumn].isNull();
     m_row = m_serials.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_serials.empty();

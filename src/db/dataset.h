@@ -110,7 +110,7 @@ public:
     bool gotoBookmark(Bookmark bookmark);
 
     // Whether edit, insert and delete are allowed.
-    bool canModify() const { return isActive() && !m_readOnly && m_rowIdColumn >= 0; }
+    bool canModify() const { return isActive() && !m_readOnly && m_editable; }
     void edit();
     // A new empty record before the current one (insert) or after the last (append).
     void insert();
@@ -190,6 +190,7 @@ private:
     bool m_cachedUpdates = false;
     QString m_table;
     int m_rowIdColumn = -1;
+    bool m_editable = false;
     std::vector<Pending> m_pending;
 };
 

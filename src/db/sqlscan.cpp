@@ -202,6 +202,11 @@ SingleTable SqlScan::singleTable(const QString& sql)
                                      QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
                                      QStringLiteral("EXCEPT"),   QStringLiteral("JOIN"),
                                      QStringLiteral("CONNECT"),  QStringLiteral("HAVING")};
+    // A row made by an aggregate stands for many table rows.
+    static const QStringList aggregates{QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                        QStringLiteral("MIN"),   QStringLiteral("MAX"), QStringLiteral("LISTAGG"),
+                                        QStringLiteral("GROUP_CONCAT"), QStringLiteral("STDDEV"),
+                                        QStringLiteral("VARIANCE"), QStringLiteral("MEDIAN")};
     static const QStringList clauseStart{QStringLiteral("WHERE"), QStringLiteral("ORDER"),
                                          QStringLiteral("FOR"), QStringLiteral("START"),
                                          QStringLiteral("LIMIT")};
@@ -231,6 +236,8 @@ SingleTable SqlScan::singleTable(const QString& sql)
             continue;
         switch (stage) {
         case SelectList:
+            if (aggregates.contains(word))
+                return {};
             if (word == QLatin1String("FROM")) {
                 if (listTokens != 1)
                     result.starBegin = -1;

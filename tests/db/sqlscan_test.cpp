@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"join", "select * from a, b", false, "", ""},
         TableCase{"ansiJoin", "select * from a join b on a.id = b.id", false, "", ""},
         TableCase{"distinct", "select distinct a from t", false, "", ""},
+        TableCase{"aggregate", "select count(*) from t", false, "", ""},
         TableCase{"groupBy", "select a, count(*) from t group by a", false, "", ""},
         TableCase{"union", "select a from t union select a from u", false, "", ""},
         TableCase{"subquerySource", "select * from (select * from t)", false, "", ""},
