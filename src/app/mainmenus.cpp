@@ -32,13 +32,18 @@ namespace {
 const QString kFastSqlSeparator = QStringLiteral(">>");
 const int kBookmarkItems = 10;
 
-// Keys are written as the system shows them; Enter is the main keyboard's Return key.
-QKeySequence keyOf(const char* text)
+// Keys are written as the system shows them; "Enter" means both the main Return key and the
+// keypad's Enter key.
+QList<QKeySequence> keysOf(const char* text)
 {
     if (!text || !*text)
         return {};
-    return QKeySequence(QString::fromLatin1(text).replace(QLatin1String("Enter"), QLatin1String("Return")),
-                        QKeySequence::PortableText);
+    const QString key = QString::fromLatin1(text);
+    if (!key.contains(QLatin1String("Enter")))
+        return {QKeySequence(key, QKeySequence::PortableText)};
+    return {QKeySequence(QString(key).replace(QLatin1String("Enter"), QLatin1String("Return")),
+                         QKeySequence::PortableText),
+            QKeySequence(key, QKeySequence::PortableText)};
 }
 
 const MainMenus::RoutedItem kSqlEditorItems[] = {
@@ -150,11 +155,12 @@ MainMenus::MainMenus(Tfmmain& main)
     updateMenus();
 }
 
-QAction* MainMenus::addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key)
+QAction* MainMenus::addCommand(QMenu* menu, const QString& name, const QString& caption,
+                               const QList<QKeySequence>& keys)
 {
     auto* action = new QAction(caption, &m_main);
     action->setObjectName(name);
-    action->setShortcut(key);
+    action->setShortcuts(keys);
     if (menu)
         menu->addAction(action);
     return action;
@@ -165,7 +171,7 @@ void MainMenus::addRoutedItems(QMenu* menu, QList<QAction*>& group, const Routed
     for (int i = 0; i < count; ++i) {
         const RoutedItem& item = items[i];
         QAction* action = addCommand(menu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
-                                     keyOf(item.key));
+                                     keysOf(item.key));
         const QString command = QString::fromLatin1(item.command);
         connect(action, &QAction::triggered, this, [this, command] {
             if (WorksheetServices* worksheet = activeWorksheet())
@@ -206,16 +212,16 @@ void MainMenus::buildMenus()
     };
 
     QMenu* file = addMenu(QStringLiteral("Window1"), QStringLiteral("&File"));
-    addCommand(file, QStringLiteral("acnew"), QStringLiteral("New Connection"), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+    addCommand(file, QStringLiteral("acnew"), QStringLiteral("New Connection"), keysOf("Ctrl+Alt+N"));
     QAction* releaseAll = addCommand(file, QStringLiteral("acrall"), QStringLiteral("Release All"));
     file->addSeparator();
-    QAction* exit = addCommand(file, QStringLiteral("acexit"), QStringLiteral("Exit"), QKeySequence(QStringLiteral("Ctrl+Alt+X")));
+    QAction* exit = addCommand(file, QStringLiteral("acexit"), QStringLiteral("Exit"), keysOf("Ctrl+Alt+X"));
     connect(releaseAll, &QAction::triggered, &m_main, &Tfmmain::releaseAll);
     connect(exit, &QAction::triggered, &m_main, &QWidget::close);
 
     QMenu* normal = addMenu(QStringLiteral("meedit"), QStringLiteral("&Normal"));
     QAction* showChild = addCommand(normal, QStringLiteral("acshowc"), QStringLiteral("Show Child ToolBar"),
-                                    QKeySequence(Qt::Key_F7));
+                                    keysOf("F7"));
     showChild->setCheckable(true);
     showChild->setChecked(true);
     connect(showChild, &QAction::triggered, this, &MainMenus::toggleChildToolBar);
@@ -273,7 +279,7 @@ void MainMenus::buildMenus()
     }
 
     QMenu* help = addMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
-    QAction* helpCommand = addCommand(help, QStringLiteral("achelp"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    QAction* helpCommand = addCommand(help, QStringLiteral("achelp"), QStringLiteral("Help"), keysOf("F1"));
     connect(helpCommand, &QAction::triggered, this, &MainMenus::showHelp);
 
     QMenu* shortKeys = addMenu(QStringLiteral("sk1"), QStringLiteral("ShortKey"));

@@ -57,7 +57,8 @@ public:
 private:
     void buildMenus();
     void buildToolBars();
-    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key = {});
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
+                        const QList<QKeySequence>& keys = {});
     void addRoutedItems(QMenu* menu, QList<QAction*>& group, const RoutedItem* items, int count);
     void addBookmarkMenu(QMenu* parent, const QString& name, const QString& caption, bool go);
     void toggleChildToolBar(bool checked);

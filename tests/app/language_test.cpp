@@ -116,7 +116,8 @@ TEST(LanguageTable, BuiltInTableGivesEveryRowBothLanguages)
         const QString english = LanguageValueText(m.captured(2), LanguageEnglish);
         const QString chinese = LanguageValueText(m.captured(2), LanguageChineseBig5);
         EXPECT_FALSE(english.isEmpty()) << line.toStdString();
-        const bool hasChinese = std::any_of(chinese.begin(), chinese.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+        const bool hasChinese =
+            std::any_of(chinese.begin(), chinese.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
         EXPECT_TRUE(hasChinese) << "untranslated: " << line.toStdString();
         if (section != kMessage) {
             EXPECT_TRUE(m.captured(1).endsWith(QLatin1String(".caption"))) << line.toStdString();
@@ -143,7 +144,8 @@ TEST(LanguageTable, BuiltInTableGivesEveryRowBothLanguages)
         {"fmdbinfo", "Label16", LanguageChineseBig5, QStringLiteral("\"對象\"視窗的搜索參數:")},
     };
     for (const auto& row : rowsToCheck) {
-        const QString key = QString::fromLatin1(row.key) + (QLatin1String(row.section) == kMessage ? "" : ".caption");
+        const bool message = QLatin1String(row.section) == kMessage;
+        const QString key = QString::fromLatin1(row.key) + (message ? "" : ".caption");
         EXPECT_EQ(TranslateText(table, QString::fromLatin1(row.section), row.number, QString(), key), row.text)
             << row.key;
     }
@@ -172,7 +174,8 @@ TEST(LanguageTable, ExternalFileReplacesTheBuiltInOneOnlyWhenAskedAndPresent)
     };
     for (const auto& c : cases) {
         const KeyDocument table = LoadLanguageTable(QString::fromLatin1(c.flag), c.path);
-        EXPECT_EQ(TranslateText(table, kMessage, LanguageEnglish, QString(), key), c.english) << c.path.toStdString();
+        EXPECT_EQ(TranslateText(table, kMessage, LanguageEnglish, QString(), key), c.english)
+            << c.path.toStdString();
         EXPECT_EQ(TranslateText(table, kMessage, LanguageChineseBig5, QString(), key), c.chinese)
             << c.path.toStdString();
     }

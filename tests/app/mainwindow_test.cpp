@@ -160,6 +160,10 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(item.key))) << item.name;
     }
 
+    EXPECT_EQ(action("exescript")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)}))
+        << "Enter is either key";
+
     QStringList bar;
     for (const QAction* a : main->menuBar()->actions())
         if (a->isVisible())
