@@ -1,0 +1,83 @@
+#include "db/gridmodel.h"
+#include "sqlitefixture.h"
+
+
+namespace {
+
+// Checks that the model announces every row change with its counts moving only between begin and end.
+class ChangeChecker {
+public:
+    explicit ChangeChecker(QAbstractItemModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
+                         [&](const QModelIndex&, int first, int last) { m_expected = model.rowCount() + last - first + 1; });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { EXPECT_EQ(model.rowCount(), m_expected); });
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                         [&](const QModelIndex&, int first, int last) { m_expected = model.rowCount() - (last - first + 1); });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { EXPECT_EQ(model.rowCount(), m_expected); });
+    }
+
+private:
+    int m_expected = 0;
+};
+
+using GridModel = SqliteFixture;
+
+TEST_F(GridModel, fetchesOnDemandAndFollowsTheQuery)
+{
+    fillNumbers(25);
+    db::Query q(session.get());
+    q.setFetchRows(10);
+    q.setSql(QStringLiteral("select id, name from t order by id"));
+    db::GridModel model;
+    ChangeChecker checker(model);
+    model.setDataset(&q);
+    EXPECT_EQ(model.rowCount(), 0);
+    q.open();
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+    EXPECT_EQ(model.data(model.index(9, 1)).toString(), QStringLiteral("name10"));
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 20);
+    q.last(); // the cursor fetching by itself is seen too
+    EXPECT_EQ(model.rowCount(), 25);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("x")));
+    EXPECT_FALSE(model.lastError().isEmpty());
+    q.close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(GridModel, editsAnEditableResult)
+{
+    fillNumbers(3);
+    db::Query q(session.get());
+    q.setReadOnly(false);
+    q.setCachedUpdates(true);
+    q.setSql(QStringLiteral("select * from t order by id"));
+    q.open();
+    db::GridModel model;
+    ChangeChecker checker(model);
+    model.setDataset(&q);
+    EXPECT_EQ(model.columnCount(), 2) << "the row identifier stays hidden";
+    ASSERT_TRUE(model.flags(model.index(1, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("changed")));
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("changed"));
+    EXPECT_EQ(q.pendingCount(), 1);
+
+    q.setRecNo(0);
+    q.deleteRecord();
+    EXPECT_EQ(model.rowCount(), 2);
+    q.append();
+    EXPECT_EQ(model.rowCount(), 3);
+    q.cancel();
+    EXPECT_EQ(model.rowCount(), 2);
+    q.cancelUpdates();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("name2"));
+}
+
+} // namespace
