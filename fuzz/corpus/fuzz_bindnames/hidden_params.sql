@@ -1,0 +1,2 @@
+begin :x := 'a:b' || q'[:c]' || "d:e"; -- :f
+ /* :g */ :new.col := :h; end;

@@ -1,0 +1,1 @@
+select count(*) from a join b on a.x = b.x

@@ -1,0 +1,1 @@
+select * from emp where empno = :EmpNo and ename = :ename or :empno is null

@@ -1,0 +1,1 @@
+select e.*, rownum from scott.emp e where x = 1 order by 1
