@@ -364,14 +364,25 @@ TEST_F(MainWindow, LanguageCommandsSwitchEverythingAndBack)
     EXPECT_EQ(Ttools01::ReadValue(main->settingsDocument(), "Var", "languageindex"), QStringLiteral("0"));
 }
 
-TEST_F(MainWindow, StartUpAppliesTheStoredLanguage)
+TEST_F(MainWindow, StartUpLoadsTheTableAndAppliesTheStoredLanguage)
 {
-    dir.write("Quillmate.ini", "#Var\r\n[languageindex]:2\r\n");
     Tfmmain::Options options;
     options.showSplash = false;
-    Tfmmain chinese(dir.folder(), options);
-    EXPECT_EQ(chinese.menus()->menu(QStringLiteral("mead"))->title(), QStringLiteral("進階(&A)"));
-    EXPECT_TRUE(chinese.menus()->action(QStringLiteral("acchinesebig5"))->isChecked());
+    dir.write("Quillmate.ini", "#Var\r\n[languageindex]:2\r\n");
+    {
+        Tfmmain chinese(dir.folder(), options);
+        EXPECT_EQ(chinese.menus()->menu(QStringLiteral("mead"))->title(), QStringLiteral("進階(&A)"));
+        EXPECT_TRUE(chinese.menus()->action(QStringLiteral("acchinesebig5"))->isChecked());
+    }
+
+    dir.write("language.txt", QStringLiteral("#fmmain\r\n[mead.caption]:,More,更多\r\n").toUtf8());
+    dir.write("Quillmate.ini", "#Var\r\n[languageindex]:2\r\n[lanfileflag]:1\r\n");
+    {
+        Tfmmain external(dir.folder(), options);
+        EXPECT_EQ(external.menus()->menu(QStringLiteral("mead"))->title(), QStringLiteral("更多"));
+        EXPECT_EQ(external.menus()->menu(QStringLiteral("meedit"))->title(), QStringLiteral("&Normal"))
+            << "rows the file lacks keep their built-in English captions";
+    }
 }
 
 TEST_F(MainWindow, ShowChildToolBarSkipsTheEditorOnlyWorksheet)
