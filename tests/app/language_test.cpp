@@ -8,8 +8,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -266,6 +268,25 @@ TEST(TranslateForm, EmptyTableOrOtherSectionChangesNothing)
     EXPECT_FALSE(TranslateForm(&demo.window, KeyDocument(), LanguageChineseBig5, QStringLiteral("fmdemo")));
     EXPECT_TRUE(TranslateForm(&demo.window, sampleTable(), LanguageChineseBig5, QStringLiteral("fmother")));
     EXPECT_EQ(demo.captions(), english);
+}
+
+TEST(TranslateForm, LeavesChildWindowsToTheirOwnSections)
+{
+    testApplication();
+    DemoWindow demo;
+    QDialog dialog(&demo.window);
+    auto* dialogLabel = new QLabel(QStringLiteral("File Name:"), &dialog);
+    dialogLabel->setObjectName(QStringLiteral("la1"));
+    QMdiArea area(&demo.window);
+    auto* child = new QWidget;
+    auto* childLabel = new QLabel(QStringLiteral("File Name:"), child);
+    childLabel->setObjectName(QStringLiteral("la1"));
+    area.addSubWindow(child);
+
+    ASSERT_TRUE(TranslateForm(&demo.window, sampleTable(), LanguageChineseBig5, QStringLiteral("fmdemo")));
+    EXPECT_EQ(demo.label->text(), QStringLiteral("文件名:"));
+    EXPECT_EQ(dialogLabel->text(), QStringLiteral("File Name:"));
+    EXPECT_EQ(childLabel->text(), QStringLiteral("File Name:"));
 }
 
 TEST(TranslateForm, OneArgumentFormUsesTheWindowNameAsSection)
