@@ -108,12 +108,6 @@ const MainMenus::RoutedItem kSessionItems[] = {
     {"Process1", "DBInfo", "Ctrl+I", "acdbinfo"},
 };
 
-template <typename T, int N>
-constexpr int countOf(const T (&)[N])
-{
-    return N;
-}
-
 } // namespace
 
 QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list)
@@ -166,10 +160,9 @@ QAction* MainMenus::addCommand(QMenu* menu, const QString& name, const QString& 
     return action;
 }
 
-void MainMenus::addRoutedItems(QMenu* menu, QList<QAction*>& group, const RoutedItem* items, int count)
+void MainMenus::addRoutedItems(QMenu* menu, QList<QAction*>& group, std::span<const RoutedItem> items)
 {
-    for (int i = 0; i < count; ++i) {
-        const RoutedItem& item = items[i];
+    for (const RoutedItem& item : items) {
         QAction* action = addCommand(menu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
                                      keysOf(item.key));
         const QString command = QString::fromLatin1(item.command);
@@ -226,19 +219,19 @@ void MainMenus::buildMenus()
     showChild->setChecked(true);
     connect(showChild, &QAction::triggered, this, &MainMenus::toggleChildToolBar);
     normal->addSeparator();
-    addRoutedItems(normal, m_normalItems, kSheetItems, countOf(kSheetItems));
+    addRoutedItems(normal, m_normalItems, kSheetItems);
     QMenu* editor = normal->addMenu(QStringLiteral("SQL Editor"));
     editor->setObjectName(QStringLiteral("SQL1"));
-    addRoutedItems(editor, m_normalItems, kSqlEditorItems, countOf(kSqlEditorItems));
-    addRoutedItems(normal, m_normalItems, kToolItems, countOf(kToolItems));
+    addRoutedItems(editor, m_normalItems, kSqlEditorItems);
+    addRoutedItems(normal, m_normalItems, kToolItems);
     QAction* preferences = addCommand(normal, QStringLiteral("acpreferences"), QStringLiteral("Preferences"));
     connect(preferences, &QAction::triggered, &m_main, &Tfmmain::showPreferences);
 
     QMenu* advance = addMenu(QStringLiteral("mead"), QStringLiteral("&Advance"));
-    addRoutedItems(advance, m_advanceItems, kAdvanceItems, countOf(kAdvanceItems));
+    addRoutedItems(advance, m_advanceItems, kAdvanceItems);
     addBookmarkMenu(advance, QStringLiteral("migo"), QStringLiteral("Goto a Bookmark"), true);
     addBookmarkMenu(advance, QStringLiteral("mifree"), QStringLiteral("Free a Bookmark"), false);
-    addRoutedItems(advance, m_advanceItems, kSessionItems, countOf(kSessionItems));
+    addRoutedItems(advance, m_advanceItems, kSessionItems);
 
     QMenu* language = addMenu(QStringLiteral("Language1"), QStringLiteral("Language"));
     auto* languages = new QActionGroup(this);

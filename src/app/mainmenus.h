@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <span>
+
 class QAction;
 class QMenu;
 class QMdiSubWindow;
@@ -59,7 +61,7 @@ private:
     void buildToolBars();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
                         const QList<QKeySequence>& keys = {});
-    void addRoutedItems(QMenu* menu, QList<QAction*>& group, const RoutedItem* items, int count);
+    void addRoutedItems(QMenu* menu, QList<QAction*>& group, std::span<const RoutedItem> items);
     void addBookmarkMenu(QMenu* parent, const QString& name, const QString& caption, bool go);
     void toggleChildToolBar(bool checked);
     void tileChildren(bool sideBySide);
