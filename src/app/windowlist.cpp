@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTabBar>
 
 namespace {
@@ -68,9 +69,8 @@ void WindowList::registerWindow(const QString& caption)
     entry->setCheckable(true);
     connect(entry, &QAction::triggered, this, [this, entry] { bringToFront(captionOf(entry)); });
     m_entries.append(entry);
-    m_syncingTabs = true;
+    const QScopedValueRollback<bool> syncing(m_syncingTabs, true);
     m_tabs->addTab(displayed(caption));
-    m_syncingTabs = false;
 }
 
 void WindowList::renameWindow(const QString& caption)
@@ -90,9 +90,10 @@ void WindowList::unregisterWindow(const QString& caption)
     if (index < 0)
         return;
     delete m_entries.takeAt(index);
-    m_syncingTabs = true;
-    m_tabs->removeTab(index);
-    m_syncingTabs = false;
+    {
+        const QScopedValueRollback<bool> syncing(m_syncingTabs, true);
+        m_tabs->removeTab(index);
+    }
     if (m_entries.isEmpty() && m_separator) {
         delete m_separator;
         m_separator = nullptr;
@@ -106,9 +107,8 @@ void WindowList::activateWindow(const QString& caption)
     for (int i = 0; i < m_entries.size(); ++i)
         m_entries.at(i)->setChecked(i == index);
     if (index >= 0 && m_tabs->currentIndex() != index) {
-        m_syncingTabs = true;
+        const QScopedValueRollback<bool> syncing(m_syncingTabs, true);
         m_tabs->setCurrentIndex(index);
-        m_syncingTabs = false;
     }
     emit activated();
 }
