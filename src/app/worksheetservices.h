@@ -3,7 +3,14 @@
 // interface; the main window finds it behind the active MDI child and routes its menus to it.
 //
 //     class Tfmsql : public QWidget, public WorksheetServices { ... };
-//     mdiArea->addSubWindow(new Tfmsql(...));
+//     main->mdiArea()->addSubWindow(worksheet)->show();
+//     main->windowList()->registerWindow(worksheet->listCaption());   // at set-up
+//     main->windowList()->renameWindow(newCaption);                   // after Change User
+//     main->windowList()->unregisterWindow(worksheet->listCaption()); // when destroyed
+//     main->menus()->action("acshowc")->setEnabled(true);             // Show Child ToolBar
+//     main->menus()->menu("migo");                                    // the bookmark menus
+//
+// Activation marks the window list on its own (the main window follows the MDI area).
 //
 // The main window's menu items carry the editing and execution shortcuts, so a worksheet's own
 // actions of the same names should not repeat them (two equal shortcuts in one window cancel out).
