@@ -65,6 +65,16 @@ const char* asciiOf(const Ch* s, int start, int end, std::string& buffer)
 SkyLexer::SkyLexer(const TCustomSkyParser& parser) : m_parser(parser)
 {
     m_wordSet = SkyCharSet(QStringLiteral("0123456789")).united(parser.alphabetSet());
+    for (unsigned c = 0; c < 256; ++c) {
+        if (m_wordSet.contains(c))
+            m_kinds[c] = SkyTokenKind::Word;
+        else if (c >= 128)
+            m_kinds[c] = SkyTokenKind::Wide;
+        else if (c >= 33 && c <= 126)
+            m_kinds[c] = SkyTokenKind::Punctuation;
+        else
+            m_kinds[c] = SkyTokenKind::Blank;
+    }
     m_stringSet = parser.stringSet();
     m_macroSet = parser.macroSet();
     m_escape = TCustomSkyParser::codeOf(parser.EscapeChar());
@@ -72,6 +82,10 @@ SkyLexer::SkyLexer(const TCustomSkyParser& parser) : m_parser(parser)
     m_char = TCustomSkyParser::codeOf(parser.Characters());
     for (int base : {1, 2, 4})
         m_heads[base - 1] = TCustomSkyParser::codeOf(parser.IntHeadChar(base));
+    for (unsigned c = 33; c <= 126; ++c) {
+        m_plainDelimiter[c] = m_kinds[c] == SkyTokenKind::Punctuation && !parser.isSpecialHead((unsigned char)c)
+            && int(c) != m_heads[0] && int(c) != m_heads[1] && int(c) != m_heads[3];
+    }
     m_lineComments = markersOf(parser.LineComments());
     m_openers = markersOf(parser.BlockCommentOns());
     m_closers = markersOf(parser.BlockCommentOffs());
@@ -288,34 +302,21 @@ qint32 SkyLexer::lineEndState(QLatin1StringView ascii, qint32 before) const
 template <typename Ch>
 SkyToken SkyLexer::tokenAt(const Ch* s, int n, int column, bool allowBack) const
 {
+    auto kindOf = [this](Ch c) { return unit(c) < 256 ? m_kinds[unit(c)] : SkyTokenKind::Wide; };
     SkyToken t;
     t.start = column;
-    int e = column;
-    const unsigned x = unit(s[column]);
-    if (m_wordSet.contains(s[column])) {
-        t.kind = SkyTokenKind::Word;
-        while (e < n && m_wordSet.contains(s[e]))
-            ++e;
-        if (allowBack)
-            while (t.start > 0 && m_wordSet.contains(s[t.start - 1]))
-                --t.start;
-    } else if (x >= 128) {
-        t.kind = SkyTokenKind::Wide;
-        while (e < n && unit(s[e]) >= 128)
-            ++e;
-    } else if (x >= 33 && x <= 126) {
-        t.kind = SkyTokenKind::Punctuation;
-        auto punct = [&](unsigned c) { return c >= 33 && c <= 126 && !m_wordSet.contains(c); };
-        while (e < n && punct(unit(s[e])))
-            ++e;
-        if (allowBack)
-            while (t.start > 0 && punct(unit(s[t.start - 1])))
-                --t.start;
-    } else {
-        t.kind = SkyTokenKind::Blank;
-        ++e;
+    t.kind = kindOf(s[column]);
+    int e = column + 1;
+    if (t.kind == SkyTokenKind::Blank) {
+        // A blank run (or a lone DEL) continues over codes up to 32.
         while (e < n && unit(s[e]) <= 32)
             ++e;
+    } else {
+        while (e < n && kindOf(s[e]) == t.kind)
+            ++e;
+        if (allowBack && t.kind != SkyTokenKind::Wide)
+            while (t.start > 0 && kindOf(s[t.start - 1]) == t.kind)
+                --t.start;
     }
     t.end = e;
     return t;
@@ -326,6 +327,31 @@ SkyToken SkyLexer::nextToken(QStringView text, int column, bool allowBack) const
     if (column < 0 || column >= text.size())
         return SkyToken{column, column, SkyTokenKind::Blank};
     return tokenAt(reinterpret_cast<const char16_t*>(text.utf16()), int(text.size()), column, allowBack);
+}
+
+// Numbers: a head character, or a digit that does not continue a word. Returns the end of the
+// number (which may lie past the token) or `end` unchanged when no number starts at `st`.
+template <typename Ch>
+int SkyLexer::numberEnd(const Ch* s, int n, int st, SkyAttrId& attr, int end) const
+{
+    const unsigned x = unit(s[st]);
+    int base = 0;
+    if (int(x) == m_heads[0])
+        base = 1;
+    else if (int(x) == m_heads[1])
+        base = 2;
+    else if (x >= '0' && x <= '9' && (st == 0 || !m_wordSet.contains(s[st - 1])))
+        base = 3;
+    else if (int(x) == m_heads[3])
+        base = 4;
+    if (base == 0)
+        return end;
+    const SkyCharSet& set = m_parser.intSet(base);
+    int e = st + 1;
+    while (e < n && set.contains(s[e]))
+        ++e;
+    attr = SkyAttrId(int(SkyAttrId::Int1) + base - 1);
+    return e;
 }
 
 template <typename Ch>
@@ -359,11 +385,33 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
         const SkyToken t = tokenAt(s, n, from, false);
         const int st = t.start;
         int end = t.end;
+        if (c.state == SkyStateNormal && t.kind == SkyTokenKind::Punctuation) {
+            // Each plain character of a run would be cut off and drawn as a delimiter in turn.
+            int e = st;
+            while (e < t.end && m_plainDelimiter[unit(s[e])])
+                ++e;
+            if (e > st) {
+                addRun(st, e, SkyAttrId::Delimiters);
+                from = e;
+                continue;
+            }
+        }
         int block = -1;
         SkyAttrId attr = SkyAttrId::NormalText;
         int cls = SkyClassNormal;
         if (t.kind == SkyTokenKind::Word || t.kind == SkyTokenKind::Punctuation)
             cls = m_parser.classifyAscii(asciiOf(s, st, t.end, buffer), t.end - st, block, attr);
+        // Blanks, wide text, plain words and keywords outside any open construct need no rule
+        // but the number test.
+        if (c.state == SkyStateNormal && t.kind != SkyTokenKind::Punctuation
+            && (cls == SkyClassNormal || cls >= SkyClassWords1)) {
+            c.macroResumes = false;
+            if (cls == SkyClassNormal && t.kind == SkyTokenKind::Word)
+                end = numberEnd(s, n, st, attr, end);
+            addRun(st, end, attr);
+            from = end;
+            continue;
+        }
         const bool punct = t.kind == SkyTokenKind::Punctuation;
         bool number = true;
         if (cls != SkyClassBlockComment && c.state != SkyStateBlockComment && !punct)
@@ -500,7 +548,8 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
                 if (cls == SkyClassNormal && attr == SkyAttrId::NormalText) {
                     SkyAttrId single = SkyAttrId::NormalText;
                     int ignored = -1;
-                    cls = m_parser.classifyAscii(asciiOf(s, st, st + 1, buffer), 1, ignored, single);
+                    if (t.end - st > 1) // a one-character run is classified already
+                        cls = m_parser.classifyAscii(asciiOf(s, st, st + 1, buffer), 1, ignored, single);
                     end = st + 1;
                     if (cls == SkyClassMacro) {
                         ruleD();
@@ -519,27 +568,8 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
                     }
                 }
             }
-            // Numbers: a head character, or a digit that does not continue a word.
-            if (cls == SkyClassNormal && c.state == SkyStateNormal && number) {
-                const unsigned x = unit(s[st]);
-                int base = 0;
-                if (int(x) == m_heads[0])
-                    base = 1;
-                else if (int(x) == m_heads[1])
-                    base = 2;
-                else if (x >= '0' && x <= '9' && (st == 0 || !m_wordSet.contains(s[st - 1])))
-                    base = 3;
-                else if (int(x) == m_heads[3])
-                    base = 4;
-                if (base > 0) {
-                    const SkyCharSet& set = m_parser.intSet(base);
-                    int e = st + 1;
-                    while (e < n && set.contains(s[e]))
-                        ++e;
-                    end = e;
-                    attr = SkyAttrId(int(SkyAttrId::Int1) + base - 1);
-                }
-            }
+            if (cls == SkyClassNormal && c.state == SkyStateNormal && number)
+                end = numberEnd(s, n, st, attr, end);
             break;
         }
         if (end <= st)

@@ -45,7 +45,7 @@ struct SkyLexContext {
     static SkyLexContext fromValue(qint32 value) { return {SkyStateOf(value), SkyBlockOf(value), -1, false}; }
 };
 
-enum class SkyTokenKind { Word, Wide, Punctuation, Blank };
+enum class SkyTokenKind : quint8 { Word, Wide, Punctuation, Blank };
 
 struct SkyToken {
     int start = 0; // first unit of the classified text
@@ -74,6 +74,7 @@ public:
 private:
     template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
     template <typename Ch> void lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vector<SkyTokenRun>& runs) const;
+    template <typename Ch> int numberEnd(const Ch* s, int n, int st, SkyAttrId& attr, int end) const;
     template <typename Ch> SkyToken tokenAt(const Ch* s, int n, int column, bool allowBack) const;
     template <typename Ch> bool escaped(const Ch* s, int j, int start) const;
     template <typename Ch> bool literalOpenAt(const Ch* s, int n, int from, int column, int& after) const;
@@ -82,6 +83,10 @@ private:
 
     const TCustomSkyParser& m_parser;
     SkyCharSet m_wordSet, m_stringSet, m_macroSet;
+    // The token kind each character code below 256 starts (codes above are all Wide).
+    SkyTokenKind m_kinds[256];
+    // Punctuation that, outside any open construct, is always drawn as a delimiter by itself.
+    bool m_plainDelimiter[128] = {};
     int m_escape = -1, m_wrap = -1, m_char = -1;
     int m_heads[4] = {-1, -1, -1, -1};
     std::vector<std::u16string> m_lineComments, m_openers, m_closers;

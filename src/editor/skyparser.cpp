@@ -137,6 +137,12 @@ SkyAttrId TCustomSkyParser::attrOfClass(int tokenClass)
     }
 }
 
+bool TCustomSkyParser::isSpecialHead(unsigned char c) const
+{
+    return int(c) == codeOf(m_escapeChar) || int(c) == codeOf(m_macroWrapChar) || int(c) == codeOf(m_characters)
+        || m_macroSet.contains(c) || m_stringSet.contains(c) || m_markerHeads.contains(c) || m_wordTable.hasHead(c);
+}
+
 int TCustomSkyParser::classifyAscii(const char* text, qsizetype length, int& blockIndex, SkyAttrId& attr) const
 {
     blockIndex = -1;
@@ -157,13 +163,13 @@ int TCustomSkyParser::classifyAscii(const char* text, qsizetype length, int& blo
             cls = SkyClassString;
     }
     const bool markerHead = length > 0 && m_markerHeads.contains(text[0]);
-    if (cls < 0 && markerHead && !m_lineCommentKeys.empty()) {
-        QByteArray key(text, length);
-        for (char& c : key)
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 32);
-        if (std::binary_search(m_lineCommentKeys.begin(), m_lineCommentKeys.end(), key))
-            cls = SkyClassLineComment;
+    if (cls < 0 && markerHead) {
+        for (const QByteArray& key : m_lineCommentKeys) {
+            if (equalsFolded(key, text, length)) {
+                cls = SkyClassLineComment;
+                break;
+            }
+        }
     }
     if (cls < 0 && markerHead) {
         for (size_t i = 0; i < m_blockOnKeys.size(); ++i) {

@@ -96,6 +96,9 @@ public:
     // For the lexer: classification of an ASCII token without touching CurrentAttr.
     int classifyAscii(const char* text, qsizetype length, int& blockIndex, SkyAttrId& attr) const;
     static SkyAttrId attrOfClass(int tokenClass);
+    // Whether a token starting with this ASCII character can be anything but plain text: a
+    // one-character class, the start of a comment marker or of a listed word.
+    bool isSpecialHead(unsigned char c) const;
     const SkyCharSet& stringSet() const { return m_stringSet; }
     const SkyCharSet& macroSet() const { return m_macroSet; }
     const SkyCharSet& alphabetSet() const { return m_alphabetSet; }
@@ -122,7 +125,7 @@ private:
     std::array<TSkySyntaxAttr, SkyAttrCount> m_attrs;
     SkyAttrId m_currentAttr = SkyAttrId::NormalText;
     SkyWordTable m_wordTable;
-    std::vector<QByteArray> m_lineCommentKeys; // folded, sorted
+    std::vector<QByteArray> m_lineCommentKeys; // folded, in sorted order
     std::vector<QByteArray> m_blockOnKeys;     // folded, in list order
     SkyCharSet m_markerHeads;                  // first characters of both kinds of marker, either case
 };

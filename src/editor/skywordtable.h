@@ -9,6 +9,11 @@ class SkyWordTable {
 public:
     // lists[i] is word list i + 1; a word found in several lists belongs to the first.
     void build(const QStringList* lists, int listCount, bool caseSensitive);
+    // Whether some word starts with this byte (under the table's case rule).
+    bool hasHead(unsigned char c) const
+    {
+        return m_heads[(!m_caseSensitive && c >= 'a' && c <= 'z') ? c - 32 : c];
+    }
     // The 0-based list holding the token, or -1.
     int find(const char* text, qsizetype length) const;
 
@@ -25,5 +30,6 @@ private:
     std::vector<Slot> m_slots;
     QByteArray m_keys;
     qsizetype m_maxLength = 0;
+    bool m_heads[256] = {}; // folded first bytes of the keys
     bool m_caseSensitive = true;
 };
