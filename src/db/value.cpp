@@ -20,13 +20,6 @@ Value::Value(const Value& other) noexcept
         b->ref.fetch_add(1, std::memory_order_relaxed);
 }
 
-Value::Value(Value&& other) noexcept
-{
-    std::memcpy(m_d, other.m_d, sizeof m_d);
-    other.m_d[0] = quint8(Type::Null);
-    other.m_d[1] = 0;
-}
-
 Value& Value::operator=(const Value& other) noexcept
 {
     if (this != &other) {
@@ -59,10 +52,10 @@ void Value::release() noexcept
     m_d[1] = 0;
 }
 
+// Only texts, number texts and bytes ever carry the heap marker.
 Value::Block* Value::block() const
 {
-    const Type t = type();
-    if ((t != Type::Text && t != Type::Number && t != Type::Bytes) || m_d[1] != HeapMarker)
+    if (m_d[1] != HeapMarker)
         return nullptr;
     Block* b;
     std::memcpy(&b, m_d + 8, sizeof b);

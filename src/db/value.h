@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <cstring>
 
 namespace db {
 
@@ -15,10 +16,19 @@ public:
 
     Value() noexcept { m_d[0] = quint8(Type::Null); m_d[1] = 0; }
     Value(const Value& other) noexcept;
-    Value(Value&& other) noexcept;
+    Value(Value&& other) noexcept
+    {
+        std::memcpy(m_d, other.m_d, sizeof m_d);
+        other.m_d[0] = quint8(Type::Null);
+        other.m_d[1] = 0;
+    }
     Value& operator=(const Value& other) noexcept;
     Value& operator=(Value&& other) noexcept;
-    ~Value() { release(); }
+    ~Value()
+    {
+        if (m_d[1] == HeapMarker)
+            release();
+    }
 
     static Value fromText(const QString& text);
     // UTF-8 text as the drivers deliver it; bytes that are not valid UTF-8 are kept as they are.
