@@ -236,6 +236,65 @@ QString TSkyDocument::GetSelText() const
     return text;
 }
 
+int TSkyDocument::indexIn(SkyPos pos) const
+{
+    const QString text = LineText(pos.line);
+    return std::min(SkyColumns::indexOfColumn(text, pos.col), int(text.size()));
+}
+
+int TSkyDocument::GetSelStart() const
+{
+    const SkyPos b = SelBegin();
+    int offset = 0;
+    for (int line = 1; line < b.line; ++line)
+        offset += m_lines.Length(line - 1) + 2;
+    return offset + indexIn(b);
+}
+
+int TSkyDocument::GetSelLength() const
+{
+    const SkyPos b = SelBegin();
+    const SkyPos e = SelEnd();
+    if (b.line == e.line)
+        return std::max(indexIn(e) - indexIn(b), 0);
+    int length = m_lines.Length(b.line - 1) - indexIn(b) + 2;
+    for (int line = b.line + 1; line < e.line; ++line)
+        length += m_lines.Length(line - 1) + 2;
+    return length + indexIn(e);
+}
+
+SkyPos TSkyDocument::walk(int line, int index, int offset) const
+{
+    int n = index + offset;
+    for (; line <= m_lines.Count(); ++line) {
+        const int length = m_lines.Length(line - 1);
+        if (n <= length)
+            return SkyPos{SkyColumns::columnOfIndex(LineText(line), n), line};
+        n -= length + 2;
+        if (n < 0)
+            return SkyPos{1, std::min(line + 1, m_lines.Count())}; // inside the line break
+    }
+    const int last = m_lines.Count();
+    return SkyPos{LineEndCol(last), last};
+}
+
+void TSkyDocument::SetSelStart(int offset)
+{
+    if (offset < 0)
+        return;
+    m_caret = clampPos(walk(1, 0, offset));
+    CollapseSelection(m_caret);
+}
+
+void TSkyDocument::SetSelLength(int length)
+{
+    if (length <= 0)
+        return;
+    const SkyPos b = SelBegin();
+    m_caret = clampPos(walk(b.line, indexIn(b), length));
+    ExtendSelection(m_caret);
+}
+
 int TSkyDocument::padTo(QString& text, int column)
 {
     const int index = SkyColumns::indexOfColumn(text, column);

@@ -78,6 +78,13 @@ public:
     QString GetSelText() const;
     // Replaces the selection by the text without an undo record; the caret ends after the text.
     void SetSelText(const QString& text);
+    // Text offsets of the selection, counting QString units with a line break as two.
+    int GetSelStart() const;
+    int GetSelLength() const;
+    // Caret and collapsed selection at an offset; an offset past the text gives its end.
+    void SetSelStart(int offset);
+    // Extends the selection from its begin over `length` units.
+    void SetSelLength(int length);
     int RememberedCol() const { return m_rememberedCol; }
     void SetRememberedCol(int col) { m_rememberedCol = col; }
 
@@ -141,6 +148,10 @@ private:
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
+    // The unit index of a position's column, limited to its line.
+    int indexIn(SkyPos pos) const;
+    // The position `offset` units after unit `index` of `line`.
+    SkyPos walk(int line, int index, int offset) const;
 
     TSkyStringList m_lines;
     TSkyUndoList m_undo;

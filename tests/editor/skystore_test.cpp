@@ -378,6 +378,34 @@ TEST_F(Document, SelectionTextAcrossLinesAndWideCharacters)
     EXPECT_EQ(lines(), QStringList({QString::fromUtf8("ab\xe4\xb8\xad" "cd"), "xy"}));
 }
 
+TEST_F(Document, SelectionOffsetsCountALineBreakAsTwo)
+{
+    doc.SetText(QString::fromUtf8("ab\r\n\xe4\xb8\xad" "d\r\nxyz"));
+    struct Case {
+        SkyPos anchor, active;
+        int start, length;
+    };
+    const Case cases[] = {
+        {{3, 1}, {1, 2}, 2, 2},   // end of one line to column 1 of the next
+        {{1, 1}, {4, 3}, 0, 11},
+        {{4, 2}, {3, 2}, 5, 1},   // backwards, after the wide character
+        {{9, 1}, {2, 3}, 2, 7},   // from blank space after a line
+    };
+    for (const Case& c : cases) {
+        doc.SetSelection(c.anchor, c.active);
+        EXPECT_EQ(doc.GetSelStart(), c.start) << c.start;
+        EXPECT_EQ(doc.GetSelLength(), c.length) << c.start;
+    }
+    doc.SetSelStart(5);
+    EXPECT_EQ(doc.Caret(), (SkyPos{3, 2}));
+    doc.SetSelStart(3); // inside the first line break
+    EXPECT_EQ(doc.Caret(), (SkyPos{1, 2}));
+    doc.SetSelLength(4);
+    EXPECT_EQ(doc.GetSelText(), QString::fromUtf8("\xe4\xb8\xad" "d\r\n"));
+    doc.SetSelStart(100);
+    EXPECT_EQ(doc.Caret(), (SkyPos{4, 3}));
+}
+
 TEST(SkyUndoList, LimitDropsTheOldestRecordOrWholeGroup)
 {
     TSkyUndoList list;
