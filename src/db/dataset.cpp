@@ -101,14 +101,26 @@ void Field::saveToFile(const QString& path) const
 
 // ---- Dataset ----
 
-Dataset::Dataset(Session* session, QObject* parent) : QObject(parent), m_session(session) {}
+Dataset::Dataset(Session* session, QObject* parent) : QObject(parent)
+{
+    setSession(session);
+}
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    m_statement.reset();
+    if (m_session)
+        m_session->detach(this);
+}
 
 void Dataset::setSession(Session* session)
 {
     close();
+    if (m_session)
+        m_session->detach(this);
     m_session = session;
+    if (m_session)
+        m_session->attach(this);
 }
 
 void Dataset::setCachedUpdates(bool cached)

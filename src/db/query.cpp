@@ -1,8 +1,8 @@
 #include "db/query.h"
 
-#include "db/dberror.h"
-
 #include "app/ttools01.h"
+#include "db/dberror.h"
+#include "db/session.h"
 
 namespace db {
 
@@ -60,6 +60,7 @@ void Query::open()
 {
     close();
     Connection& conn = connection();
+    session()->resetCancel();
     std::vector<Bind> values = binds();
     const QString sqlText = text();
     if (!readOnly()) {
@@ -74,8 +75,9 @@ void Query::open()
                     return;
                 }
             } catch (const Error&) {
-                // A view or an aggregate has no row identifier: the text as given, read-only.
-                if (!conn.isConnected())
+                // A source without row identifiers (a view, say): the text as given, read-only. A
+                // cancelled or lost statement is not run again.
+                if (!conn.isConnected() || session()->cancelRequested())
                     throw;
             }
         }

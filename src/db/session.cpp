@@ -1,6 +1,9 @@
 #include "db/session.h"
 
+#include "db/dataset.h"
 #include "db/dberror.h"
+
+#include <algorithm>
 
 namespace db {
 
@@ -12,6 +15,18 @@ Session::Session(std::unique_ptr<Connection> connection)
 Session::~Session()
 {
     close();
+    for (Dataset* dataset : std::vector<Dataset*>(m_datasets))
+        dataset->setSession(nullptr);
+}
+
+void Session::attach(Dataset* dataset)
+{
+    m_datasets.push_back(dataset);
+}
+
+void Session::detach(Dataset* dataset)
+{
+    m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), dataset), m_datasets.end());
 }
 
 void Session::open()
@@ -24,6 +39,8 @@ void Session::open()
 
 void Session::close()
 {
+    for (Dataset* dataset : std::vector<Dataset*>(m_datasets))
+        dataset->close();
     if (m_connection)
         m_connection->close();
 }
@@ -40,6 +57,7 @@ bool Session::ping()
 
 void Session::cancel()
 {
+    m_cancelRequested = true;
     if (m_connection)
         m_connection->cancel();
 }

@@ -4,9 +4,13 @@
 #include "db/driver.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace db {
+
+class Dataset;
 
 class Session {
 public:
@@ -36,18 +40,28 @@ public:
 
     // Connects; a failure raises db::Error with the server's or client library's message.
     void open();
+    // Closes every query and stored procedure on the session, then disconnects.
     void close();
     bool isConnected() const;
     // Asks the server whether the session still answers.
     bool ping();
     // Stops the running statement; may be called from another thread while the session is busy.
     void cancel();
+    // Whether cancel() was called since the last resetCancel(); a statement runner clears it first.
+    bool cancelRequested() const { return m_cancelRequested; }
+    void resetCancel() { m_cancelRequested = false; }
 
     // The open connection; raises db::Error when there is none.
     Connection& connection();
 
 private:
+    friend class Dataset;
+    void attach(Dataset* dataset);
+    void detach(Dataset* dataset);
+
     ConnectParams m_params;
+    std::vector<Dataset*> m_datasets; // closed with the session, so no result outlives its connection
+    std::atomic<bool> m_cancelRequested = false;
     std::unique_ptr<Connection> m_connection;
     bool m_givenConnection = false;
 };

@@ -218,6 +218,28 @@ TEST_F(LocalSession, onlyAssignedParametersAreBound)
               QStringList{QStringLiteral("x'); drop table p; --|NULL")});
 }
 
+TEST_F(LocalSession, closingTheSessionClosesItsResults)
+{
+    fillNumbers(50);
+    db::Query q(session.get());
+    q.setSql(QStringLiteral("select id from t"));
+    q.open();
+    ASSERT_FALSE(q.allFetched());
+    session->close();
+    EXPECT_FALSE(q.isActive());
+    EXPECT_EQ(q.fetchMore(), 0);
+
+    // A query that outlives its session is detached, not left pointing at it.
+    auto shortLived = openLocal(file());
+    db::Query orphan(shortLived.get());
+    orphan.setSql(QStringLiteral("select id from t"));
+    orphan.open();
+    shortLived.reset();
+    EXPECT_EQ(orphan.session(), nullptr);
+    EXPECT_FALSE(orphan.isActive());
+    EXPECT_THROW(orphan.open(), db::Error);
+}
+
 TEST_F(LocalSession, settingTheTextClosesTheResult)
 {
     fillNumbers(3);
