@@ -55,7 +55,7 @@ TEST_F(StartUp, AnsweringNoKeepsTheProgramRunningAndSavesNothing)
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
     ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
-    EXPECT_EQ(dialogs.shownOf("ask")[0].message, QStringLiteral("Are You Sure to Exit Quillmate for Oracle 1.01.40?"));
+    EXPECT_EQ(dialogs.shownOf("ask")[0].message, QStringLiteral("Are You Sure to Exit Quillmate 1.01.40?"));
     EXPECT_TRUE(dir.read("Quillmate.ini").isEmpty());
 }
 
