@@ -11,7 +11,6 @@ class SkyGapVector {
 
 public:
     int size() const { return int(m_data.size()) - m_gapLength; }
-    bool empty() const { return size() == 0; }
 
     T& operator[](int i) { return m_data[size_t(i < m_gapStart ? i : i + m_gapLength)]; }
     const T& operator[](int i) const { return m_data[size_t(i < m_gapStart ? i : i + m_gapLength)]; }

@@ -69,8 +69,6 @@ public:
     // The token at a unit; with allowBack a word or punctuation run also extends to the left.
     SkyToken nextToken(QStringView text, int column, bool allowBack) const;
 
-    bool isWordChar(QChar c) const { return m_wordSet.contains(c.unicode()); }
-
 private:
     template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
     template <typename Ch> void lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vector<SkyTokenRun>& runs) const;

@@ -259,11 +259,3 @@ bool TSkyStringList::SaveToStream(QIODevice& stream)
         AfterLoadOrSave();
     return ok;
 }
-
-qint64 TSkyStringList::memoryUsed() const
-{
-    qint64 bytes = m_buffer.capacity() + qint64(Count()) * qint64(sizeof(Record));
-    for (const QString& s : m_owned)
-        bytes += s.capacity() * 2;
-    return bytes;
-}

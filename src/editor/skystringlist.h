@@ -76,9 +76,6 @@ public:
     std::function<void()> BeforeLoad;
     std::function<void()> AfterLoadOrSave;
 
-    // Bytes held by the store, for the benchmarks.
-    qint64 memoryUsed() const;
-
 private:
     struct Record {
         qint64 ref;       // >= 0: offset into the buffer; < 0: ~slot in the owned lines

@@ -406,6 +406,43 @@ TEST_F(Document, SelectionOffsetsCountALineBreakAsTwo)
     EXPECT_EQ(doc.Caret(), (SkyPos{4, 3}));
 }
 
+struct RecordingObserver : TSkyDocumentObserver {
+    void BeginPaintLock() override { ++locks; }
+    void EndPaintLock() override { --locks; ++paints; }
+    void TextChanged() override { ++changes; }
+    void LineStatesChanged(int first, int last) override { statesFrom = first, statesTo = last; }
+    void Beep() override { ++beeps; }
+    int locks = 0, paints = 0, changes = 0, beeps = 0, statesFrom = -1, statesTo = -1;
+};
+
+TEST_F(Document, ObserverSeesOnePaintAndOneChangePerEdit)
+{
+    RecordingObserver seen;
+    doc.SetObserver(&seen);
+    doc.SetText(QStringLiteral("a\r\nb\r\nc\r\nd"));
+    doc.SetCaret({2, 1});
+    seen = RecordingObserver();
+    type(QStringLiteral("/*"));
+    EXPECT_EQ(seen.locks, 0);
+    EXPECT_EQ(seen.paints, 2);
+    EXPECT_EQ(seen.changes, 2);
+    EXPECT_EQ(seen.statesFrom, 0); // the opener recoloured every line below it
+    EXPECT_EQ(seen.statesTo, 3);
+
+    doc.SetReadOnly(true);
+    seen = RecordingObserver();
+    doc.KeyPress(QLatin1Char('x'));
+    doc.KeyReturn();
+    doc.Undo();
+    doc.Redo();
+    doc.DeleteLine(1);
+    doc.ReplaceSelection(QStringLiteral("y"));
+    EXPECT_EQ(seen.beeps, 6);
+    EXPECT_EQ(seen.changes, 0);
+    EXPECT_EQ(doc.GetText(), QStringLiteral("a/*\r\nb\r\nc\r\nd"));
+    doc.SetObserver(nullptr);
+}
+
 TEST(SkyUndoList, LimitDropsTheOldestRecordOrWholeGroup)
 {
     TSkyUndoList list;
