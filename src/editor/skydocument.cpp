@@ -505,9 +505,9 @@ void TSkyDocument::ReplaceSelection(const QString& text)
         m_observer->TextChanged();
 }
 
-void TSkyDocument::KeyPress(QChar c)
+void TSkyDocument::KeyPress(char32_t code)
 {
-    if (c.unicode() < 32 || c.unicode() == 127)
+    if (code < 32 || code == 127 || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
         return;
     if (m_readOnly) {
         if (m_observer)
@@ -523,7 +523,8 @@ void TSkyDocument::KeyPress(QChar c)
         SetSelText(QString());
     }
     const SkyPos at = m_caret;
-    const int width = SkyColumns::charWidth(c.unicode());
+    const QString c = QString::fromUcs4(&code, 1);
+    const int width = SkyColumns::charWidth(code);
     QString line = LineText(at.line);
     const bool pastEnd = at.col >= SkyColumns::endColumn(line);
     const int index = padTo(line, at.col);
@@ -536,14 +537,20 @@ void TSkyDocument::KeyPress(QChar c)
         int j = index;
         int col = at.col;
         while (j < line.size() && col < at.col + width) {
-            col += SkyColumns::charWidth(line[j].unicode());
-            ++j;
+            char32_t under = line[j].unicode();
+            int units = 1;
+            if (line[j].isHighSurrogate() && j + 1 < line.size() && line[j + 1].isLowSurrogate()) {
+                under = QChar::surrogateToUcs4(line[j], line[j + 1]);
+                units = 2;
+            }
+            col += SkyColumns::charWidth(under);
+            j += units;
         }
         const QString overwritten = line.mid(index, j - index);
         const SkyPos after{col, at.line};
         const QString newLine = line.left(index) + c + QString(col - at.col - width, QLatin1Char(' ')) + line.mid(j);
         QString trimmedBlanks;
-        if (c == QLatin1Char(' ')) {
+        if (code == U' ') {
             const qsizetype kept = rightTrimmed(newLine).size();
             if (kept < index)
                 trimmedBlanks = line.mid(kept, index - kept);

@@ -114,7 +114,8 @@ public:
     bool InsertMode() const { return m_insertMode; }
     void SetInsertMode(bool on) { m_insertMode = on; }
     // Typing one character at the caret, in insert or overwrite mode.
-    void KeyPress(QChar c);
+    void KeyPress(char32_t code);
+    void KeyPress(QChar c) { KeyPress(char32_t(c.unicode())); }
     // Enter: splits or opens a line with the indentation of the line above.
     void KeyReturn();
     // Deletes the selection as one ukDelete record (Delete key, cut).

@@ -217,6 +217,20 @@ TEST_F(Document, TypingBeyondTheLineEndInsertsTheBlanksNeeded)
     EXPECT_EQ(lines(), QStringList({"ab"}));
 }
 
+TEST_F(Document, WideCharactersMoveTheCaretTwoColumns)
+{
+    doc.SetText(QStringLiteral("ab"));
+    doc.SetCaret({2, 1});
+    doc.KeyPress(U'\u4e2d');
+    doc.KeyPress(U'\U0001F600');
+    doc.KeyPress(U'x');
+    EXPECT_EQ(lines(), QStringList({QString::fromUtf8("a\xe4\xb8\xad\xf0\x9f\x98\x80xb")}));
+    EXPECT_EQ(doc.Caret(), (SkyPos{7, 1}));
+    EXPECT_EQ(doc.CellOf(doc.Caret(), 8), 6);
+    doc.Undo(); // one merged insertion of three characters
+    EXPECT_EQ(lines(), QStringList({"ab"}));
+}
+
 TEST_F(Document, TypingOverASelectionThenMoreIsOneStep)
 {
     doc.SetText(QStringLiteral("select abc from t"));
@@ -245,14 +259,16 @@ TEST_F(Document, OverwriteModeGroupsTheOverwrittenCharacters)
         {QStringLiteral("ab"), 2, QStringLiteral("cd"), QStringLiteral("acd")},              // runs past the end
         {QString::fromUtf8("\xe4\xb8\xad" "b"), 1, QStringLiteral("x"), QStringLiteral("x b")}, // half a wide character
         {QStringLiteral("a b"), 3, QStringLiteral(" "), QStringLiteral("a")},               // trailing blanks go
+        {QStringLiteral("abc"), 1, QString::fromUtf8("\xe4\xb8\xad"), QString::fromUtf8("\xe4\xb8\xad" "c")}, // wide over two
+        {QStringLiteral("abc"), 2, QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("a\xf0\x9f\x98\x80")},
     };
     for (const Case& c : cases) {
         TSkyDocument d;
         d.SetText(c.before);
         d.SetInsertMode(false);
         d.SetCaret({c.col, 1});
-        for (QChar ch : c.typed)
-            d.KeyPress(ch);
+        for (char32_t code : c.typed.toUcs4())
+            d.KeyPress(code);
         EXPECT_EQ(d.GetText(), c.after) << c.before.toStdString();
         d.Undo();
         EXPECT_EQ(d.GetText(), c.before) << c.before.toStdString();
