@@ -493,8 +493,10 @@ void Dataset::deleteRecord()
         if (p && p->kind == Pending::Insert) {
             m_pending.erase(m_pending.begin() + (p - m_pending.data()));
         } else if (p) {
-            p->kind = Pending::Delete;
-            p->position = m_row;
+            // The row goes now: its change moves to the end, so undoing in reverse order restores places.
+            Pending deleted{Pending::Delete, serial, std::move(p->original), m_row};
+            m_pending.erase(m_pending.begin() + (p - m_pending.data()));
+            m_pending.push_back(std::move(deleted));
         } else {
             m_pending.push_back({Pending::Delete, serial, rowValues(m_row), m_row});
         }

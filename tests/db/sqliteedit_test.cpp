@@ -185,6 +185,19 @@ TEST_P(FailedApply, stopsAtTheFailureAndKeepsTheRest)
 INSTANTIATE_TEST_SUITE_P(Changes, FailedApply, testing::Values(Kind::Edit, Kind::Insert, Kind::Delete),
                          [](const testing::TestParamInfo<Kind>& info) { return kindName(info.param); });
 
+TEST_F(Editing, cancelRestoresRowsInTheirPlaces)
+{
+    editRow(1, QStringLiteral("B"));
+    query->setRecNo(0);
+    query->insert();
+    query->fieldByName(QStringLiteral("id")).setValue(db::Value::fromInteger(0));
+    query->post();
+    deleteRow(2); // the edited row, now one place further down
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("0="), QStringLiteral("1=a"), QStringLiteral("3=c")}));
+    query->cancelUpdates();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("1=a"), QStringLiteral("2=b"), QStringLiteral("3=c")}));
+}
+
 TEST_F(Editing, withoutCachedUpdatesAPostGoesStraightToTheDatabase)
 {
     query->close();

@@ -1,5 +1,6 @@
 #include "db/oracle/oracledriver.h"
 
+#include "app/ttools01.h"
 #include "db/dberror.h"
 
 #include <QRegularExpression>
@@ -240,6 +241,7 @@ OracleStatement::~OracleStatement()
     release();
 }
 
+// Releasing a handle cannot fail in a way the caller could act on, so these returns are not checked.
 void OracleStatement::release()
 {
     for (Column& c : m_columns)
@@ -293,7 +295,9 @@ void OracleStatement::defineColumns(quint32 arraySize)
         Column& c = m_columns[i];
         dpiQueryInfo info;
         check(dpiStmt_getQueryInfo(m_stmt, uint32_t(i + 1), &info));
-        const uint32_t size = info.typeInfo.clientSizeInBytes;
+        // Only texts and RAW need a buffer size; every other type has its own.
+        const bool sized = c.nativeType == DPI_NATIVE_TYPE_BYTES && c.oracleType != DPI_ORACLE_TYPE_NUMBER;
+        const uint32_t size = sized ? info.typeInfo.clientSizeInBytes : 0;
         if (dpiConn_newVar(m_conn.handle(), c.oracleType, c.nativeType, arraySize, size, 1, 0,
                            info.typeInfo.objectType, &c.var, &c.data)
             != DPI_SUCCESS)
@@ -383,9 +387,15 @@ void OracleStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
         if (!info.isQuery)
             throw Error(QStringLiteral("The statement returns no result set."));
     }
+    // Oracle matches bind names without regard to case: one variable per name.
     std::vector<BoundVar> bound;
-    for (const Bind& b : binds)
-        bound.push_back(bindOne(b));
+    QStringList boundNames;
+    for (const Bind& b : binds) {
+        const QString key = Ttools01::UpperText(b.name);
+        const qsizetype seen = boundNames.indexOf(key);
+        bound.push_back(seen >= 0 ? bound[size_t(seen)] : bindOne(b));
+        boundNames << key;
+    }
     uint32_t columns = 0;
     const dpiExecMode mode = m_conn.autoCommit() ? DPI_MODE_EXEC_COMMIT_ON_SUCCESS : DPI_MODE_EXEC_DEFAULT;
     check(dpiStmt_execute(m_stmt, mode, &columns));
@@ -465,6 +475,8 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
         return Value::fromUtf8(QByteArrayView(s, len));
     }
     case DPI_NATIVE_TYPE_LOB: {
+        if (oracleType == DPI_ORACLE_TYPE_BFILE)
+            return Value::fromText(QStringLiteral("(BFILE)"));
         dpiLob* lob = data->value.asLOB;
         uint64_t size = 0;
         check(dpiLob_getSize(lob, &size));
@@ -483,7 +495,7 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
     }
     default:
         // Objects, JSON and nested cursors have no cell form here.
-        return Value::fromText(QStringLiteral("(") + fieldTypeName(fieldTypeOf(oracleType)) + u')');
+        return Value::fromText(QStringLiteral("(unsupported type)"));
     }
 }
 
