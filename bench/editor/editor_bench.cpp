@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -168,15 +169,27 @@ BENCHMARK(BM_TokenRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LoadDocument(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
+    const qint64 size = QFile(path).size();
     TSkyParser parser;
     ApplySqlProfile(parser);
+    qint64 peak = 0;
     for (auto _ : state) {
-        TSkyDocument doc;
-        doc.SetParser(&parser);
-        loadInto(doc, path);
-        benchmark::DoNotOptimize(doc.LineCount());
+        state.PauseTiming();
+        resetPeak();
+        const qint64 base = statusKiB("VmRSS");
+        state.ResumeTiming();
+        {
+            TSkyDocument doc;
+            doc.SetParser(&parser);
+            loadInto(doc, path);
+            benchmark::DoNotOptimize(doc.LineCount());
+            state.PauseTiming();
+            peak = std::max(peak, (statusKiB("VmHWM") - base) * 1024);
+        }
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["peak_x_file"] = double(peak) / double(size);
 }
 BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -220,4 +233,13 @@ BENCHMARK(BM_LineBreakAndUndo)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Large blocks always come from (and go back to) the system, so that each peak reading
+    // covers what one load holds and not what an earlier run left in the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
