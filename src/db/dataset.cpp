@@ -18,6 +18,15 @@ const Value& nullValue()
     return null;
 }
 
+// Bookmarks are unique in the process, so one result's bookmark never finds a row of another.
+Bookmark nextBookmark()
+{
+    static Bookmark next = 0;
+    if (++next == 0)
+        ++next;
+    return next;
+}
+
 QString quoteName(const QString& name)
 {
     QString quoted = name;
@@ -195,7 +204,7 @@ int Dataset::fetchStep(int rows)
     auto syncSerials = [&] {
         m_cells.resize(m_cells.size() - m_cells.size() % w);
         while (m_serials.size() < m_cells.size() / w)
-            m_serials.push_back(m_nextSerial++);
+            m_serials.push_back(nextBookmark());
     };
     int got = 0;
     try {
@@ -425,7 +434,7 @@ void Dataset::insertAt(int row)
 {
     m_buffer.assign(size_t(width()), Value());
     m_cells.insert(m_cells.begin() + qsizetype(row) * width(), m_buffer.begin(), m_buffer.end());
-    m_serials.insert(m_serials.begin() + row, m_nextSerial++);
+    m_serials.insert(m_serials.begin() + row, nextBookmark());
     m_row = row;
     m_bof = m_eof = false;
     m_state = State::Insert;

@@ -48,6 +48,7 @@ private:
 };
 
 // A position in a result set that survives fetching, edits and deletes of other rows; 0 is none.
+// It belongs to one result: another query, or the same one opened again, does not find it.
 using Bookmark = quint32;
 
 class Dataset : public QObject {
@@ -178,7 +179,6 @@ private:
     int m_visibleFields = 0;
     std::vector<Value> m_cells;
     std::vector<Bookmark> m_serials;
-    Bookmark m_nextSerial = 1;
     int m_row = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -299,7 +299,13 @@ TEST_F(LocalSession, navigationAndBookmarks)
     ASSERT_TRUE(q.gotoBookmark(third));
     EXPECT_EQ(q.field(0).asInteger(), 3);
     EXPECT_FALSE(q.gotoBookmark(0));
-    q.close();
+
+    // A bookmark belongs to its result: not to another query's, nor to the next result of this one.
+    db::Query other(session.get());
+    other.setSql(QStringLiteral("select id from t order by id"));
+    other.open();
+    EXPECT_FALSE(other.bookmarkValid(third));
+    q.open();
     EXPECT_FALSE(q.bookmarkValid(third));
 }
 
