@@ -4,6 +4,22 @@
 
 namespace db {
 
+namespace {
+
+// Binary large objects are named, not shown; short binary values show as hexadecimal, as Oracle does.
+QString cellText(const Value& value, FieldType type)
+{
+    if (value.isNull())
+        return {};
+    if (type == FieldType::Blob || type == FieldType::LongRaw)
+        return QStringLiteral("(") + fieldTypeName(type) + u')';
+    if (value.type() == Value::Type::Bytes)
+        return QString::fromLatin1(value.toBytes().toHex().toUpper());
+    return value.toString();
+}
+
+} // namespace
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setDataset(Dataset* dataset)
@@ -66,7 +82,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!m_dataset || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_dataset->cell(index.row(), index.column()).toString();
+    return cellText(m_dataset->cell(index.row(), index.column()), m_dataset->fieldInfo(index.column()).type);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -80,4 +80,17 @@ TEST_F(GridModel, editsAnEditableResult)
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("name2"));
 }
 
+TEST_F(GridModel, binaryValuesAreShownAsHexOrNamed)
+{
+    db::Query q(session.get());
+    exec(QStringLiteral("create table bin(b blob, r raw)"));
+    exec(QStringLiteral("insert into bin values (x'0102', x'0aff')"));
+    q.setSql(QStringLiteral("select b, r from bin"));
+    q.open();
+    db::GridModel model;
+    model.setDataset(&q);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("(BLOB)"));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("0AFF"));
+}
+
 } // namespace

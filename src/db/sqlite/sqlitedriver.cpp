@@ -10,7 +10,7 @@ namespace db {
 
 namespace {
 
-// Field type from the declared column type, by SQLite's own affinity rules plus dates.
+// Field type from the declared column type, by SQLite's own affinity rules plus dates and RAW.
 FieldInfo describeColumn(sqlite3_stmt* stmt, int i)
 {
     FieldInfo f;
@@ -26,6 +26,8 @@ FieldInfo describeColumn(sqlite3_stmt* stmt, int i)
         f.type = FieldType::String;
     else if (decl.contains(QLatin1String("BLOB")))
         f.type = FieldType::Blob;
+    else if (decl.startsWith(QLatin1String("RAW")))
+        f.type = FieldType::Raw;
     else if (decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA"))
              || decl.contains(QLatin1String("DOUB")))
         f.type = FieldType::Float;
