@@ -47,6 +47,10 @@ public:
 private:
     void moveGap(int i)
     {
+        if (m_gapLength == 0) {
+            m_gapStart = i;
+            return;
+        }
         if (i < m_gapStart) {
             std::move_backward(m_data.begin() + i, m_data.begin() + m_gapStart, m_data.begin() + m_gapStart + m_gapLength);
         } else if (i > m_gapStart) {

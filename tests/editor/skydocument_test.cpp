@@ -79,6 +79,48 @@ TEST(SkyStringList, EditsRunTheirHookAndOneChangeHandling)
     EXPECT_TRUE(store.Modified());
 }
 
+TEST(SkyStringList, MixedEditsKeepEveryLineInPlace)
+{
+    // Loaded lines, edited lines and line moves in every direction, against a plain list.
+    TSkyStringList store;
+    QStringList expected;
+    for (int i = 0; i < 300; ++i)
+        expected << (i % 7 == 0 ? QString::fromUtf8("\xe4\xb8\xad %1").arg(i) : QStringLiteral("line %1").arg(i));
+    store.SetTextStr(expected.join(QStringLiteral("\r\n")));
+    quint32 seed = 7;
+    auto next = [&seed](int bound) { return int(((seed = seed * 1103515245u + 12345u) >> 8) % quint32(bound)); };
+    for (int step = 0; step < 3000; ++step) {
+        const QString text = QStringLiteral("edit %1").arg(step);
+        switch (next(4)) {
+        case 0: {
+            const int at = next(int(expected.size()) + 1);
+            store.Insert(at, text);
+            expected.insert(at, text);
+            break;
+        }
+        case 1:
+            if (!expected.isEmpty()) {
+                const int at = next(int(expected.size()));
+                store.Delete(at);
+                expected.removeAt(at);
+            }
+            break;
+        case 2:
+            if (!expected.isEmpty()) {
+                const int at = next(int(expected.size()));
+                store.Put(at, text);
+                expected[at] = text;
+            }
+            break;
+        default:
+            store.Add(text);
+            expected << text;
+            break;
+        }
+    }
+    EXPECT_EQ(linesOf(store), expected);
+}
+
 TEST(SkyColumns, WideCharactersTakeTwoColumnsAndTabsOne)
 {
     const QString line = QString::fromUtf8("\xe4\xb8\xad" "a\t\xf0\x9f\x98\x80" "b"); // 中 a tab 😀 b
