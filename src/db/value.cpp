@@ -171,11 +171,8 @@ QString Value::toString() const
         return QString::number(payload());
     case Type::Float:
         return QString::fromLatin1(floatText(toFloat()));
-    case Type::DateTime: {
-        const QDateTime dt = toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
-                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
+    case Type::DateTime:
+        return toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     return {};
 }

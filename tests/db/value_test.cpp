@@ -94,6 +94,11 @@ TEST(Value, conversions)
               QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     EXPECT_TRUE(ok);
     EXPECT_NE(Value::fromInteger(1), Value::fromNumberText("1")) << "equality is by type and content";
+
+    const QDateTime withFraction(QDate(2024, 1, 2), QTime(3, 4, 5, 678));
+    const Value stamp = Value::fromDateTime(withFraction);
+    EXPECT_EQ(stamp.toString(), QStringLiteral("2024-01-02 03:04:05")) << "the text of a date has whole seconds";
+    EXPECT_EQ(stamp.toDateTime(), withFraction);
 }
 
 } // namespace

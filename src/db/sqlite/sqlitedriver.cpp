@@ -233,9 +233,10 @@ void SqliteStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
         return; // only blanks or comments
     const QString keyword = SqlScan::firstKeyword(sql);
     // "commit" and "rollback" with nothing begun are no-ops, as on a server session.
+    static const QRegularExpression toSavepoint(QStringLiteral("\\bTO\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
     if (sqlite3_get_autocommit(db) && (keyword == QLatin1String("COMMIT") || keyword == QLatin1String("END")
-                                       || (keyword == QLatin1String("ROLLBACK")
-                                           && !sql.contains(QLatin1String(" to "), Qt::CaseInsensitive)))) {
+                                       || (keyword == QLatin1String("ROLLBACK") && !toSavepoint.match(sql).hasMatch()))) {
         finish();
         return;
     }
