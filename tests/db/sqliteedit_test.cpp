@@ -252,6 +252,7 @@ TEST_F(Editing, aMegabyteBinaryLobRoundTripsThroughFiles)
 {
     exec(QStringLiteral("create table l(id integer primary key, data blob)"));
     exec(QStringLiteral("insert into l values (1, null)"));
+    exec(QStringLiteral("commit"));
     QByteArray bytes(1024 * 1024, Qt::Uninitialized);
     QRandomGenerator rng(42);
     rng.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
@@ -269,6 +270,13 @@ TEST_F(Editing, aMegabyteBinaryLobRoundTripsThroughFiles)
     q.open();
     q.fieldByName(QStringLiteral("data")).saveToFile(folder.file(QStringLiteral("out.bin")));
     EXPECT_EQ(folder.read(QStringLiteral("out.bin")), bytes);
+
+    // The post belongs to the open transaction: a rollback restores the old content.
+    exec(QStringLiteral("rollback"));
+    q.open();
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("data")).isNull());
+    q.fieldByName(QStringLiteral("data")).saveToFile(folder.file(QStringLiteral("out.bin")));
+    EXPECT_TRUE(folder.read(QStringLiteral("out.bin")).isEmpty()) << "a NULL gives an empty file";
 
     EXPECT_THROW(q.fieldByName(QStringLiteral("data")).loadFromFile(folder.file(QStringLiteral("in.bin"))),
                  db::Error)
