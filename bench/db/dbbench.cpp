@@ -116,6 +116,8 @@ void plainStepLoop(benchmark::State& state)
 // Keeps the best rate (by CPU time: the machine may be shared) of each side for the ratio printed last.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
+    RateReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

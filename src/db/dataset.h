@@ -34,7 +34,8 @@ public:
     double asFloat() const;
     QDateTime asDateTime() const;
 
-    // Changes the value in the edit buffer; the record must be in edit or insert state.
+    // Changes the value in the edit buffer; the record must be in edit or insert state. An empty text is
+    // NULL, as the server takes it.
     void setValue(const Value& value);
     void setString(const QString& text) { setValue(text.isEmpty() ? Value() : Value::fromText(text)); }
     // A large object from or to a file: the file's bytes become the value (text for CLOB and LONG), or the
