@@ -244,10 +244,10 @@ OracleStatement::~OracleStatement()
 // Releasing a handle cannot fail in a way the caller could act on, so these returns are not checked.
 void OracleStatement::release()
 {
-    for (Column& c : m_columns)
+    for (Variable& c : m_columns)
         dpiVar_release(c.var);
     m_columns.clear();
-    for (BoundVar& v : m_vars)
+    for (Variable& v : m_vars)
         dpiVar_release(v.var);
     m_vars.clear();
     if (m_stmt) {
@@ -278,7 +278,7 @@ void OracleStatement::describe(quint32 columns)
         f.scale = info.typeInfo.scale;
         f.nullable = info.nullOk != 0;
         m_fields.append(f);
-        Column c;
+        Variable c;
         c.oracleType = info.typeInfo.oracleTypeNum;
         c.nativeType = info.typeInfo.defaultNativeTypeNum;
         // NUMBER as text keeps every digit; the client would round it to a double.
@@ -292,7 +292,7 @@ void OracleStatement::defineColumns(quint32 arraySize)
 {
     check(dpiStmt_setFetchArraySize(m_stmt, arraySize));
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        Column& c = m_columns[i];
+        Variable& c = m_columns[i];
         dpiQueryInfo info;
         check(dpiStmt_getQueryInfo(m_stmt, uint32_t(i + 1), &info));
         // Only texts and RAW need a buffer size; every other type has its own.
@@ -307,9 +307,9 @@ void OracleStatement::defineColumns(quint32 arraySize)
     m_defined = true;
 }
 
-OracleStatement::BoundVar OracleStatement::bindOne(const Bind& bind)
+OracleStatement::Variable OracleStatement::bindOne(const Bind& bind)
 {
-    BoundVar v;
+    Variable v;
     const bool in = bind.direction == ParamDirection::Input || bind.direction == ParamDirection::InputOutput;
     const Value& value = bind.value;
     uint32_t size = 0;
@@ -388,7 +388,7 @@ void OracleStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
             throw Error(QStringLiteral("The statement returns no result set."));
     }
     // Oracle matches bind names without regard to case: one variable per name.
-    std::vector<BoundVar> bound;
+    std::vector<Variable> bound;
     QStringList boundNames;
     for (const Bind& b : binds) {
         const QString key = Ttools01::UpperText(b.name);
@@ -422,7 +422,7 @@ void OracleStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
         Bind& b = binds[i];
         if (b.direction == ParamDirection::Input)
             continue;
-        const BoundVar& v = bound[i];
+        const Variable& v = bound[i];
         if (b.type == FieldType::Cursor) {
             b.value = Value();
             if (!v.data->isNull) {
@@ -512,7 +512,7 @@ int OracleStatement::fetch(int maxRows, std::vector<Value>& cells)
         int more = 0;
         check(dpiStmt_fetchRows(m_stmt, uint32_t(std::min(maxRows - rows, 1000)), &bufferRow, &fetched, &more));
         for (uint32_t r = 0; r < fetched; ++r) {
-            for (const Column& c : m_columns)
+            for (const Variable& c : m_columns)
                 cells.push_back(readValue(c.oracleType, c.nativeType, &c.data[bufferRow + r]));
         }
         rows += int(fetched);

@@ -54,13 +54,8 @@ public:
     Value lastRowId() const override { return m_lastRowId; }
 
 private:
-    struct Column {
-        dpiVar* var = nullptr;
-        dpiData* data = nullptr;
-        quint32 oracleType = 0;
-        quint32 nativeType = 0;
-    };
-    struct BoundVar {
+    // A defined column or a bound parameter: the variable and its data array.
+    struct Variable {
         dpiVar* var = nullptr;
         dpiData* data = nullptr;
         quint32 oracleType = 0;
@@ -71,14 +66,14 @@ private:
     void check(int status);
     void describe(quint32 columns);
     void defineColumns(quint32 arraySize);
-    BoundVar bindOne(const Bind& bind);
+    Variable bindOne(const Bind& bind);
     Value readValue(quint32 oracleType, quint32 nativeType, dpiData* data);
 
     OracleConnection& m_conn;
     dpiStmt* m_stmt = nullptr;
     QList<FieldInfo> m_fields;
-    std::vector<Column> m_columns;
-    std::vector<BoundVar> m_vars;
+    std::vector<Variable> m_columns;
+    std::vector<Variable> m_vars;
     bool m_defined = false;
     bool m_more = true;
     qint64 m_rowsAffected = 0;
