@@ -2,24 +2,21 @@
 #include "db/oracle/oracledriver.h"
 #include "db/session.h"
 
-#include <QFile>
+#include <QLibrary>
 #include <gtest/gtest.h>
 
 namespace {
 
 bool oracleClientPresent()
 {
-    for (const char* dir : {"/usr/lib/oracle", "/opt/oracle"}) {
-        if (QFile::exists(QString::fromUtf8(dir)))
-            return true;
-    }
-    return qEnvironmentVariableIsSet("ORACLE_HOME") || qEnvironmentVariableIsSet("LD_LIBRARY_PATH");
+    QLibrary client(QStringLiteral("clntsh"));
+    return client.load();
 }
 
 TEST(OracleDriver, connectingWithoutAClientNamesTheMissingLibrary)
 {
     if (oracleClientPresent())
-        GTEST_SKIP() << "an Oracle Client may be installed here";
+        GTEST_SKIP() << "an Oracle Client is installed here";
     db::Session session;
     session.setUser(QStringLiteral("scott"));
     session.setPassword(QStringLiteral("tiger"));
