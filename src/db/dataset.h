@@ -123,7 +123,9 @@ public:
     void cancel();
     void deleteRecord();
 
-    bool updatesPending() const { return !m_pending.empty(); }
+    // Cached changes, or a record still being edited, that have not reached the database.
+    bool updatesPending() const { return !m_pending.empty() || m_state == State::Edit || m_state == State::Insert; }
+    // Posted changes waiting for applyUpdates().
     int pendingCount() const { return int(m_pending.size()); }
     // Sends the cached changes in the order they were made, inside the session's open transaction. The
     // first failure stops it and raises its error; that change and every later one stay pending.

@@ -82,7 +82,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!m_dataset || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return cellText(m_dataset->cell(index.row(), index.column()), m_dataset->fieldInfo(index.column()).type);
+    const FieldType type = m_dataset->fieldInfo(index.column()).type;
+    if (isEditing(index.row()))
+        return cellText(m_dataset->field(index.column()).value(), type);
+    return cellText(m_dataset->cell(index.row(), index.column()), type);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -104,12 +107,25 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return f;
 }
 
+bool GridModel::isEditing(int row) const
+{
+    const Dataset::State state = m_dataset->state();
+    return (state == Dataset::State::Edit || state == Dataset::State::Insert) && m_dataset->recNo() == row;
+}
+
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!m_dataset || !index.isValid() || role != Qt::EditRole)
         return false;
     m_lastError.clear();
     try {
+        // A record being edited or inserted collects its values until it is posted; any other record
+        // takes the change at once, so nothing typed waits unseen in an edit buffer.
+        if (isEditing(index.row())) {
+            m_dataset->field(index.column()).setString(value.toString());
+            emit dataChanged(index, index);
+            return true;
+        }
         m_dataset->setRecNo(index.row());
         m_dataset->edit();
         m_dataset->field(index.column()).setString(value.toString());
@@ -117,7 +133,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return true;
     } catch (const Error& e) {
         m_lastError = e.message();
-        m_dataset->cancel();
+        if (m_dataset->state() == Dataset::State::Edit)
+            m_dataset->cancel();
         return false;
     }
 }

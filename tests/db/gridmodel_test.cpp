@@ -80,6 +80,28 @@ TEST_F(GridModel, editsAnEditableResult)
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("name2"));
 }
 
+TEST_F(GridModel, aNewRowCollectsItsValuesUntilPosted)
+{
+    exec(QStringLiteral("create table req(id integer not null, name text not null)"));
+    db::Query q(session.get());
+    q.setReadOnly(false);
+    q.setSql(QStringLiteral("select * from req"));
+    q.open();
+    db::GridModel model;
+    model.setDataset(&q);
+    q.append();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(model.setData(model.index(0, 0), QStringLiteral("7")));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("7")) << "the typed value shows at once";
+    EXPECT_TRUE(q.updatesPending());
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("seven")));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from req")), QStringList{QStringLiteral("0")})
+        << "a half-filled row is not sent";
+    q.post();
+    EXPECT_EQ(column(QStringLiteral("select id || name from req")), QStringList{QStringLiteral("7seven")});
+    EXPECT_FALSE(q.updatesPending());
+}
+
 TEST_F(GridModel, binaryValuesAreShownAsHexOrNamed)
 {
     db::Query q(session.get());
