@@ -1,6 +1,17 @@
 #pragma once
 // A SQL text held as lines, its named parameters, and its result: open() for a result set, execute()
 // for anything else. Opened editable (setReadOnly(false)) over one table, it reads the row identifier too.
+// Every failure raises db::Error with the server's message.
+//
+//   db::Query q(&session);
+//   q.setSql("select ename from emp where deptno = :dept");
+//   q.paramByName("dept").setString("10");
+//   q.open();                                  // the first fetchRows() rows
+//   for (q.first(); !q.eof(); q.next())        // fetches the rest as it goes
+//       names << q.fieldByName("ENAME").asString();
+//
+//   q.setSql("delete from emp where deptno = 40");
+//   q.execute();                               // q.rowsAffected()
 #include "db/dataset.h"
 #include "db/param.h"
 #include "db/sqlscan.h"
