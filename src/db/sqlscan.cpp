@@ -209,7 +209,8 @@ SingleTable SqlScan::singleTable(const QString& sql)
                                         QStringLiteral("VARIANCE"), QStringLiteral("MEDIAN")};
     static const QStringList clauseStart{QStringLiteral("WHERE"), QStringLiteral("ORDER"),
                                          QStringLiteral("FOR"), QStringLiteral("START"),
-                                         QStringLiteral("LIMIT")};
+                                         QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
+                                         QStringLiteral("FETCH")};
     int depth = 0;
     int listTokens = 0;
     enum { SelectList, FromTable, AfterTable, Rest } stage = SelectList;

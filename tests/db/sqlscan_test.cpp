@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"quotedName", "select * from \"My Table\" t", true, "\"My Table\"",
                   "select t.* , t.ROWID from \"My Table\" t"},
         TableCase{"functionInList", "select nvl(a, 0) x from t", true, "t", "select nvl(a, 0) x , t.ROWID from t"},
+        TableCase{"rowLimit", "select * from t fetch first 5 rows only", true, "t",
+                  "select t.* , t.ROWID from t fetch first 5 rows only"},
         TableCase{"join", "select * from a, b", false, "", ""},
         TableCase{"ansiJoin", "select * from a join b on a.id = b.id", false, "", ""},
         TableCase{"distinct", "select distinct a from t", false, "", ""},
