@@ -333,14 +333,16 @@ OracleStatement::Variable OracleStatement::bindOne(const Bind& bind)
         break;
     default:
         bytes = value.toBytes();
+        // Values beyond what SQL takes as RAW (2000 bytes) or VARCHAR2 (4000) go as LONG RAW and LONG,
+        // which the server converts into BLOB and CLOB columns. Outputs have PL/SQL's 32767 bytes.
         if (value.type() == Value::Type::Bytes || bind.type == FieldType::Blob || bind.type == FieldType::Raw
             || bind.type == FieldType::LongRaw) {
             v.oracleType = bytes.size() > 2000 ? DPI_ORACLE_TYPE_LONG_RAW : DPI_ORACLE_TYPE_RAW;
         } else {
-            v.oracleType = bytes.size() > 32767 ? DPI_ORACLE_TYPE_LONG_VARCHAR : DPI_ORACLE_TYPE_VARCHAR;
+            v.oracleType = bytes.size() > 4000 ? DPI_ORACLE_TYPE_LONG_VARCHAR : DPI_ORACLE_TYPE_VARCHAR;
         }
         v.nativeType = DPI_NATIVE_TYPE_BYTES;
-        size = uint32_t(std::max<qsizetype>(bytes.size(), in && bind.direction == ParamDirection::Input ? 1 : 32767));
+        size = uint32_t(std::max<qsizetype>(bytes.size(), bind.direction == ParamDirection::Input ? 1 : 32767));
         break;
     }
     if (dpiConn_newVar(m_conn.handle(), v.oracleType, v.nativeType, 1, size, 1, 0, nullptr, &v.var, &v.data)
