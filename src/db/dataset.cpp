@@ -222,23 +222,31 @@ int Dataset::fetchStep(int rows)
 
 int Dataset::fetchMore()
 {
-    if (!isActive())
-        return 0;
-    const int before = recordCount();
-    const int got = fetchStep(m_fetchRows);
-    if (got > 0)
-        emit rowsInserted(before, before + got - 1);
-    return got;
+    return isActive() ? fetchAnnounced(m_fetchRows) : 0;
 }
 
 void Dataset::fetchRemaining()
 {
-    if (!isActive() || allFetched())
-        return;
+    if (isActive())
+        fetchAnnounced(std::numeric_limits<int>::max());
+}
+
+// Rows that arrived are announced even when the fetch then fails, so observers never miss rows.
+int Dataset::fetchAnnounced(int rows)
+{
     const int before = recordCount();
-    const int got = fetchStep(std::numeric_limits<int>::max());
-    if (got > 0)
-        emit rowsInserted(before, before + got - 1);
+    auto announce = [&] {
+        if (recordCount() > before)
+            emit rowsInserted(before, recordCount() - 1);
+        return recordCount() - before;
+    };
+    try {
+        fetchStep(rows);
+    } catch (...) {
+        announce();
+        throw;
+    }
+    return announce();
 }
 
 int Dataset::findField(const QString& name) const

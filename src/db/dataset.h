@@ -163,6 +163,7 @@ private:
 
     int rowOf(Bookmark serial) const;
     int fetchStep(int rows);
+    int fetchAnnounced(int rows);
     void requireActive() const;
     void requireModify() const;
     void checkBrowse();

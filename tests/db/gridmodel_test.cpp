@@ -51,6 +51,25 @@ TEST_F(GridModel, fetchesOnDemandAndFollowsTheQuery)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(GridModel, rowsBeforeAFailedFetchAreShown)
+{
+    fillNumbers(20);
+    db::Query q(session.get());
+    q.setFetchRows(10);
+    // abs() of the smallest integer overflows: the server fails at row 15.
+    q.setSql(QStringLiteral("select id, abs(case when id = 15 then -9223372036854775807 - 1 else id end) "
+                            "from t order by id"));
+    q.open();
+    db::GridModel model;
+    ChangeChecker checker(model);
+    model.setDataset(&q);
+    model.fetchMore({});
+    EXPECT_TRUE(model.lastError().contains(QStringLiteral("overflow"))) << model.lastError().toStdString();
+    EXPECT_EQ(q.recordCount(), 14);
+    EXPECT_EQ(model.rowCount(), 14);
+    EXPECT_FALSE(model.canFetchMore({}));
+}
+
 TEST_F(GridModel, editsAnEditableResult)
 {
     fillNumbers(3);
