@@ -7,10 +7,12 @@ QString MaskPasswords(const QString& statement)
     // Cheap test first: nearly every statement has no password in it.
     if (!statement.contains(QLatin1String("identified"), Qt::CaseInsensitive))
         return statement;
-    // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word.
+    // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word. A
+    // quoted one may follow its keyword without a blank (IDENTIFIED BY"pw"), as the server allows.
     static const QRegularExpression pattern(
-        QStringLiteral(R"((\bIDENTIFIED\s+BY\s+(?:VALUES\s+)?)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;,)]+))"
-                       R"((?:(\s+REPLACE\s+)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;,)]+))?)"),
+        QStringLiteral(R"((\bIDENTIFIED\s+BY(?:\s+|(?=["']))(?:VALUES(?:\s+|(?=["'])))?))"
+                       R"(("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;,)]+))"
+                       R"((?:(\s+REPLACE(?:\s+|(?=["'])))("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;,)]+))?)"),
         QRegularExpression::CaseInsensitiveOption);
     QString out;
     out.reserve(statement.size());

@@ -161,6 +161,10 @@ TEST(PasswordMask, HidesEveryPasswordForm)
          "create database link l connect to u identified by *** using 'orcl'"},
         {"create user a identified externally", "create user a identified externally"},
         {"grant r to a identified by x, b identified by y", "grant r to a identified by ***, b identified by ***"},
+        // A quoted password needs no blank before it.
+        {"alter user a identified by\"p w\" replace\"old\"", "alter user a identified by*** replace***"},
+        {"alter user a identified by values's:AB'", "alter user a identified by values***"},
+        {"alter user a identified bypass", "alter user a identified bypass"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
