@@ -81,8 +81,10 @@ void SettingsLoader::load(const QString& folder, AppSettings& settings, KeyDocum
 
     if (QFileInfo(settings.settingsPath).isFile()) {
         QString error;
-        if (!platform::readLines(settings.settingsPath, document, &error))
+        if (!platform::readLines(settings.settingsPath, document, &error)) {
+            settings.settingsUnreadable = true;
             TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"), error);
+        }
         readKeys(document, settings);
         return;
     }

@@ -8,6 +8,7 @@
 struct AppSettings {
     QString programFolder;      // the working folder at start-up, with a trailing "/"
     QString settingsPath;       // program folder + Quillmate.ini
+    bool settingsUnreadable = false; // the file exists but could not be read: it is never replaced
     QString helpPath;           // program folder + Quillmate.chm
     QString logPattern = QStringLiteral("^A^B^C^D^E^F.log");
     QString historyPath;        // files/ExecutedSQL

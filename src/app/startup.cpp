@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/appsettings.h"
 #include "app/tsqld01.h"
 
 #include <QFile>
@@ -18,11 +17,18 @@ void DeleteLockFiles(const QString& programFolder)
     }
 }
 
-void SaveSettingsAtExit(const KeyDocument& document, const QString& settingsPath)
+void SaveSettingsAtExit(const KeyDocument& document, const AppSettings& settings)
 {
+    const QString tag = QStringLiteral("FormClose:inilist,lanlist");
+    if (settings.settingsUnreadable) {
+        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), tag,
+                             QStringLiteral("Settings file(") + settings.settingsPath
+                                 + QStringLiteral(") could not be read at start-up and is left unchanged!"));
+        return;
+    }
     QString error;
-    if (!SaveSettingsDocument(document, settingsPath, &error))
-        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), QStringLiteral("FormClose:inilist,lanlist"), error);
+    if (!SaveSettingsDocument(document, settings.settingsPath, &error))
+        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), tag, error);
 }
 
 QString WriteExitLog(const QString& programFolder)

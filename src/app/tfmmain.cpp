@@ -129,7 +129,7 @@ void Tfmmain::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    startup::SaveSettingsAtExit(m_document, m_settings.settingsPath);
+    startup::SaveSettingsAtExit(m_document, m_settings);
     const QString error = startup::WriteExitLog(m_settings.programFolder);
     if (!error.isEmpty())
         ShowError(error, QStringLiteral("Error"));

@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "app/tfmerror.h"
 #include "app/tfmflash.h"
 #include "app/tfmmain.h"
@@ -79,6 +80,26 @@ TEST_F(StartUp, ConfirmedExitWithNothingLoggedWritesNoExitLog)
     dialogs.answer(DialogService::Answer::Yes);
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(dir.exists("Quillmate.log"));
+}
+
+TEST_F(StartUp, ASettingsFileThatCannotBeReadIsNeverReplaced)
+{
+    TempFolder dir;
+    // Reading /proc/self/mem fails with an I/O error whoever runs the test.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), dir.file("Quillmate.ini")));
+    auto main = start(dir);
+    EXPECT_TRUE(main->settings().settingsUnreadable);
+    EXPECT_TRUE(ErrorLog::text().contains(QLatin1String("[fmmain-usrinitsysinf:readfile]:")));
+
+    // What the run changed would replace every setting the file holds.
+    TempFolder other;
+    other.write("Quillmate.ini", "#Var\r\n[SQLMAX]:4\r\n#oracle\r\n[ORCL]:scott\r\n");
+    AppSettings settings = main->settings();
+    settings.settingsPath = other.file("Quillmate.ini");
+    startup::SaveSettingsAtExit({QStringLiteral("#Var"), QStringLiteral("[languageindex]:2")}, settings);
+    EXPECT_EQ(other.read("Quillmate.ini"), QByteArray("#Var\r\n[SQLMAX]:4\r\n#oracle\r\n[ORCL]:scott\r\n"));
+    EXPECT_TRUE(ErrorLog::text().contains(QLatin1String("[fmmain-FormClose:inilist,lanlist]:Settings file(")
+                                          + other.file("Quillmate.ini") + QLatin1String(") could not be read")));
 }
 
 TEST_F(StartUp, SplashClosesAtTheTickThatReachesItsSeconds)
