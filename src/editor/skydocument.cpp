@@ -176,19 +176,14 @@ int TSkyDocument::CellOf(SkyPos pos, int tabWidth) const
     return SkyColumns::cellOfColumn(LineText(pos.line), pos.col, tabWidth);
 }
 
-SkyPos TSkyDocument::clampPos(SkyPos pos) const
+SkyPos TSkyDocument::clampPos(SkyPos pos, bool moveLeft) const
 {
     pos.line = std::clamp(pos.line, 1, std::max(m_lines.Count(), 1));
-    pos.col = std::clamp(pos.col, 1, MaxColumn);
+    pos.col = SkyColumns::snapColumn(LineText(pos.line), std::clamp(pos.col, 1, MaxColumn), moveLeft);
     return pos;
 }
 
-void TSkyDocument::SetCaret(SkyPos pos, bool moveLeft)
-{
-    pos = clampPos(pos);
-    pos.col = SkyColumns::snapColumn(LineText(pos.line), pos.col, moveLeft);
-    m_caret = pos;
-}
+void TSkyDocument::SetCaret(SkyPos pos, bool moveLeft) { m_caret = clampPos(pos, moveLeft); }
 
 void TSkyDocument::CollapseSelection(SkyPos pos)
 {
@@ -483,7 +478,8 @@ void TSkyDocument::DeleteSelection()
     if (!HasSelection())
         return;
     PaintLock lock(*this);
-    m_undo.AddUndo(ukDelete, m_anchor, m_active, trimmedBlanksBeforeSelection() + GetSelText(), false);
+    const QString blanks = trimmedBlanksBeforeSelection();
+    m_undo.AddUndo(ukDelete, m_anchor, m_active, blanks + GetSelText(), false, int(blanks.size()));
     SetSelText(QString());
 }
 
@@ -519,7 +515,8 @@ void TSkyDocument::KeyPress(char32_t code)
     const bool hadSelection = HasSelection();
     if (hadSelection) {
         m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        m_undo.AddUndo(ukDelete, m_anchor, m_active, trimmedBlanksBeforeSelection() + GetSelText(), false);
+        const QString blanks = trimmedBlanksBeforeSelection();
+        m_undo.AddUndo(ukDelete, m_anchor, m_active, blanks + GetSelText(), false, int(blanks.size()));
         SetSelText(QString());
     }
     const SkyPos at = m_caret;
@@ -556,9 +553,10 @@ void TSkyDocument::KeyPress(char32_t code)
                 trimmedBlanks = line.mid(kept, index - kept);
         }
         if (!hadSelection)
-            m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), true);
-        m_undo.AddUndo(ukDelete, at, after, trimmedBlanks + overwritten, true);
-        m_undo.AddUndo(ukReplace, at, after, QString(), true);
+            m_undo.AddUndo(ukGroupBegin, at, at, QString(), true);
+        m_undo.AddUndo(ukDelete, at, after, trimmedBlanks + overwritten, true, int(trimmedBlanks.size()));
+        // The typed character may reach past what it overwrote, at the end of the line.
+        m_undo.AddUndo(ukReplace, at, SkyPos{std::max(after.col, at.col + width), at.line}, QString(), true);
         if (!hadSelection) {
             const SkyPos typed{at.col + width, at.line};
             m_undo.AddUndo(ukGroupEnd, typed, typed, QString(), true);
@@ -587,7 +585,8 @@ void TSkyDocument::KeyReturn()
     const bool hadSelection = HasSelection();
     if (hadSelection) {
         m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        m_undo.AddUndo(ukDelete, m_anchor, m_active, trimmedBlanksBeforeSelection() + GetSelText(), false);
+        const QString blanks = trimmedBlanksBeforeSelection();
+        m_undo.AddUndo(ukDelete, m_anchor, m_active, blanks + GetSelText(), false, int(blanks.size()));
         SetSelText(QString());
     }
     const SkyPos at = m_caret;
@@ -597,7 +596,14 @@ void TSkyDocument::KeyReturn()
     const int indent = indentOf(text);
     int col = at.col;
     bool broke = false;
+    SkyPos breakAt = at;
     QString moved;
+    // Overwrite mode only opens a new line after the last one; it is undone like a break there.
+    auto appendLine = [&]() {
+        m_lines.Add(QString());
+        breakAt = SkyPos{SkyColumns::endColumn(text), L};
+        broke = true;
+    };
     m_lines.BeginUpdate();
     if (text.isEmpty()) {
         if (m_insertMode || last) {
@@ -619,7 +625,7 @@ void TSkyDocument::KeyReturn()
             moved = text;
             broke = true;
         } else if (last) {
-            m_lines.Add(QString());
+            appendLine();
         }
     } else if (m_insertMode) {
         const int index = SkyColumns::indexOfColumn(text, at.col);
@@ -632,14 +638,14 @@ void TSkyDocument::KeyReturn()
         broke = true;
     } else {
         if (last)
-            m_lines.Add(QString());
+            appendLine();
         col = indentOf(LineText(L + 1)) + 1;
     }
     m_caret = clampPos(SkyPos{col, L + 1});
     m_lines.EndUpdate();
     CollapseSelection(m_caret);
     if (broke)
-        m_undo.AddUndo(ukLineBreak, at, m_caret, moved, false);
+        m_undo.AddUndo(ukLineBreak, breakAt, m_caret, moved, false);
     if (hadSelection)
         m_undo.AddUndo(ukGroupEnd, m_caret, m_caret, QString(), false);
     m_rememberedCol = m_caret.col;
@@ -691,16 +697,13 @@ void TSkyDocument::undoOne()
         break;
     }
     case ukDelete: {
-        SetSelection(item.p1, item.p2);
-        const SkyPos begin = SelBegin();
-        SkyPos at = begin;
-        at.col = std::min(at.col, LineEndCol(at.line));
-        m_caret = at;
-        CollapseSelection(at);
+        // Only the start of the deleted range still exists in the text. The text goes back where
+        // it stood, blanks before it included, whatever trimming removed since.
+        const SkyPos begin = std::min(item.p1, item.p2);
+        m_caret = clampPos(SkyPos{std::max(begin.col - item.prefix, 1), begin.line});
+        CollapseSelection(m_caret);
         SetSelText(item.text);
-        // What redo must put back: the blanks that stood before a start in blank space.
-        const int lineEnd = LineEndCol(begin.line);
-        m_undo.SetRedoText(lineEnd < begin.col ? QString(begin.col - lineEnd, QLatin1Char(' ')) : QString());
+        m_undo.SetRedoText(QString());
         SetSelection(item.p1, item.p2);
         m_caret = clampPos(item.p2);
         break;
@@ -771,19 +774,10 @@ void TSkyDocument::redoOne()
         break;
     }
     case ukDelete: {
-        const int a = std::min(item.p2.col, LineEndCol(item.p2.line));
         SetSelection(item.p1, item.p2);
-        m_undo.SetUndoText(trimmedBlanksBeforeSelection() + GetSelText());
+        const QString blanks = trimmedBlanksBeforeSelection();
+        m_undo.SetUndoText(blanks + GetSelText(), int(blanks.size()));
         SetSelText(QString());
-        // Blanks noted by undo go back where they stood, on the range's own line only.
-        if (!item.text.isEmpty() && item.p1.line == item.p2.line) {
-            const SkyPos keep = m_caret;
-            m_caret = clampPos(SkyPos{a, item.p2.line});
-            CollapseSelection(m_caret);
-            SetSelText(item.text);
-            m_caret = keep;
-            CollapseSelection(m_caret);
-        }
         break;
     }
     case ukLineBreak: {

@@ -65,6 +65,7 @@ public:
     // --- Caret and selection (columns in display cells, both counted from 1) ------------------
     SkyPos Caret() const { return m_caret; }
     // Limits the position into the text (column 1..9001) and off the inside of wide characters.
+    // The selection stays; movement commands collapse or extend it themselves.
     void SetCaret(SkyPos pos, bool moveLeft = false);
     SkyPos SelAnchor() const { return m_anchor; }
     SkyPos SelActive() const { return m_active; }
@@ -138,7 +139,8 @@ private:
     void beginPaint();
     void endPaint();
     void storeChanged();
-    SkyPos clampPos(SkyPos pos) const;
+    // Limits a position into the text and moves it off the inside of a wide character.
+    SkyPos clampPos(SkyPos pos, bool moveLeft = true) const;
     // Index into line text of a column; pads the line in `text` with blanks when the column lies beyond it.
     static int padTo(QString& text, int column);
     static QString rightTrimmed(const QString& text);

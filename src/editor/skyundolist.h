@@ -26,13 +26,16 @@ struct TSkyUndoItem {
     TSkyUndoKind kind = ukNone;
     SkyPos p1;
     SkyPos p2;
+    // For ukDelete: how many leading blanks of the text stood before the range's start (blanks
+    // that right-trimming removed along with the deletion).
+    int prefix = 0;
 };
 
 class TSkyUndoList {
 public:
     static constexpr int DefaultLimit = 65536;
 
-    void AddUndo(TSkyUndoKind kind, SkyPos p1, SkyPos p2, const QString& text, bool merge);
+    void AddUndo(TSkyUndoKind kind, SkyPos p1, SkyPos p2, const QString& text, bool merge, int prefix = 0);
     int UndoCount() const { return m_position; }
     int RedoCount() const { return int(m_items.size()) - m_position; }
 
@@ -42,7 +45,7 @@ public:
     TSkyUndoKind PeekUndoKind() const { return m_position > 0 ? m_items[size_t(m_position - 1)].kind : ukNone; }
     TSkyUndoKind PeekRedoKind() const { return RedoCount() > 0 ? m_items[size_t(m_position)].kind : ukNone; }
 
-    void SetUndoText(const QString& text);
+    void SetUndoText(const QString& text, int prefix = 0);
     void SetRedoText(const QString& text);
     void SetUndoRange(SkyPos p1, SkyPos p2);
     void SetRedoRange(SkyPos p1, SkyPos p2);
@@ -56,7 +59,8 @@ public:
     int Count() const { return int(m_items.size()); }
 
 private:
-    bool mergeInto(TSkyUndoKind kind, SkyPos p1, SkyPos p2, const QString& text);
+    bool mergeInto(TSkyUndoKind kind, SkyPos p1, SkyPos p2, const QString& text, int prefix);
+    bool endsWithOverwrite() const;
 
     std::deque<TSkyUndoItem> m_items;
     int m_position = 0;

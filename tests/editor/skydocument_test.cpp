@@ -464,6 +464,60 @@ TEST_F(Document, SelectionOffsetsCountALineBreakAsTwo)
     EXPECT_EQ(doc.Caret(), (SkyPos{4, 3}));
 }
 
+TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
+{
+    // Random commands at random places, blank space and wide characters included: undoing all of
+    // them gives back the original text, redoing all of them the edited one.
+    const QString original = QString::fromUtf8("select a,\r\n  b \xe4\xb8\xad\xe6\x96\x87 from t\r\n\r\n    where x = 'y' -- c\r\nend;");
+    const char32_t typed[] = {U'x', U' ', U'\'', U'\u4e2d', U'/', U'*', U'1'};
+    for (quint32 seed = 1; seed <= 300; ++seed) {
+        TSkyDocument d;
+        d.SetParser(&parser);
+        d.SetText(original);
+        quint32 state = seed;
+        auto next = [&state](int bound) { return int(((state = state * 1103515245u + 12345u) >> 8) % quint32(bound)); };
+        for (int step = 0; step < 100; ++step) {
+            const SkyPos pos{1 + next(14), 1 + next(d.LineCount())};
+            switch (next(8)) {
+            case 0:
+                d.SetSelection(pos, SkyPos{1 + next(14), 1 + next(d.LineCount())});
+                d.DeleteSelection();
+                break;
+            case 1:
+                d.SetCaret(pos);
+                d.KeyReturn();
+                break;
+            case 2:
+                d.SetSelection(pos, SkyPos{1 + next(14), pos.line});
+                d.ReplaceSelection(next(2) ? QStringLiteral("p\r\nq") : QString::fromUtf8("\xe6\x96\x87"));
+                break;
+            case 3:
+                d.DeleteLine(pos.line);
+                break;
+            case 4:
+                d.SetInsertMode(!d.InsertMode());
+                break;
+            case 5:
+                d.SetSelection(pos, SkyPos{1 + next(14), pos.line});
+                d.KeyPress(typed[next(7)]);
+                break;
+            default:
+                d.SetCaret(pos);
+                for (int i = next(4); i >= 0; --i)
+                    d.KeyPress(typed[next(7)]);
+                break;
+            }
+        }
+        const QString edited = d.GetText();
+        while (d.CanUndo())
+            d.Undo();
+        ASSERT_EQ(d.GetText(), original) << "seed " << seed;
+        while (d.CanRedo())
+            d.Redo();
+        ASSERT_EQ(d.GetText(), edited) << "seed " << seed;
+    }
+}
+
 struct RecordingObserver : TSkyDocumentObserver {
     void BeginPaintLock() override { ++locks; }
     void EndPaintLock() override { --locks; ++paints; }
