@@ -467,7 +467,8 @@ TEST_F(Document, SelectionOffsetsCountALineBreakAsTwo)
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
 {
     // Random commands at random places, blank space and wide characters included: undoing all of
-    // them gives back the original text, redoing all of them the edited one.
+    // them gives back the original text, redoing all of them the edited one, and the line states
+    // kept up along the way are those of a fresh scan.
     const QString original = QString::fromUtf8("select a,\r\n  b \xe4\xb8\xad\xe6\x96\x87 from t\r\n\r\n    where x = 'y' -- c\r\nend;");
     const char32_t typed[] = {U'x', U' ', U'\'', U'\u4e2d', U'/', U'*', U'1'};
     for (quint32 seed = 1; seed <= 300; ++seed) {
@@ -509,6 +510,15 @@ TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
             }
         }
         const QString edited = d.GetText();
+        // The states kept up line by line equal those of a fresh scan.
+        TSkyDocument fresh;
+        fresh.SetParser(&parser);
+        fresh.SetText(edited);
+        for (int line = 0; line < d.LineCount(); ++line) {
+            int b1 = 0, b2 = 0;
+            ASSERT_EQ(d.GetLineState(line, b1), fresh.GetLineState(line, b2)) << "seed " << seed << " line " << line;
+            ASSERT_EQ(b1, b2);
+        }
         while (d.CanUndo())
             d.Undo();
         ASSERT_EQ(d.GetText(), original) << "seed " << seed;
