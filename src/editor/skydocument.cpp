@@ -545,7 +545,7 @@ void TSkyDocument::KeyPress(char32_t code)
         }
         const QString overwritten = line.mid(index, j - index);
         const SkyPos after{col, at.line};
-        const QString newLine = line.left(index) + c + QString(col - at.col - width, QLatin1Char(' ')) + line.mid(j);
+        const QString newLine = line.left(index) + c + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')) + line.mid(j);
         QString trimmedBlanks;
         if (code == U' ') {
             const qsizetype kept = rightTrimmed(newLine).size();
@@ -703,7 +703,6 @@ void TSkyDocument::undoOne()
         m_caret = clampPos(SkyPos{std::max(begin.col - item.prefix, 1), begin.line});
         CollapseSelection(m_caret);
         SetSelText(item.text);
-        m_undo.SetRedoText(QString());
         SetSelection(item.p1, item.p2);
         m_caret = clampPos(item.p2);
         break;
