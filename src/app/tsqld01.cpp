@@ -75,7 +75,8 @@ QString TSQLD01::AddActivityLog(ActivityLogTarget& worksheet, const QString& kin
 QString TSQLD01::ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
                                const QString& osUserName, const QDateTime& when)
 {
-    const QString label = QString(databaseLabel).replace(QLatin1Char(':'), QLatin1Char('_'));
+    // A label may hold a path (a local database file) or a connect descriptor; it names a file here.
+    const QString label = Ttools01::SafeFileName(databaseLabel);
     const QString values[] = {
         when.toString(QStringLiteral("yyyy")), when.toString(QStringLiteral("MM")),
         when.toString(QStringLiteral("dd")),   when.toString(QStringLiteral("HH")),

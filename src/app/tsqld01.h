@@ -31,7 +31,8 @@ public:
     static QString AddActivityLog(ActivityLogTarget& worksheet, const QString& kind, const QString& statement,
                                   int status, const QString& writeBack, const QString& info);
 
-    // Replaces ^A..^I (any letter case) by date, time, database label, host and user.
+    // Replaces ^A..^I (any letter case) by date, time, database label (made safe for a file name),
+    // host and user.
     static QString ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
                                  const QString& osUserName, const QDateTime& when = QDateTime::currentDateTime());
 };

@@ -257,6 +257,17 @@ QString Ttools01::UpperText(const QString& text)
     return upper;
 }
 
+QString Ttools01::SafeFileName(const QString& text)
+{
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    QString safe = text;
+    for (QChar& c : safe) {
+        if (c.unicode() < 32 || unsafe.contains(c))
+            c = QLatin1Char('_');
+    }
+    return safe;
+}
+
 void Ttools01::ReadKey(const KeyDocument* doc, const QString& sectionName, const QString& keyName, QString& value,
                        QString& nextKey, QString& nextSection)
 {

@@ -14,6 +14,9 @@ public:
     static QString TrimText(const QString& text);
     // Maps "a" to "z" to upper case and leaves every other character alone.
     static QString UpperText(const QString& text);
+    // The text with every character that is not safe in a file name (a path separator, a control
+    // character or one of : * ? " < > |) replaced by "_", for names built from database labels.
+    static QString SafeFileName(const QString& text);
 
     // Reads a key's value. With an empty key name, `nextKey` is the section's first key.
     static void ReadKey(const KeyDocument* doc, const QString& section, const QString& key, QString& value,

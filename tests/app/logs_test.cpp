@@ -85,6 +85,10 @@ TEST(LogName, MarkersAreReplacedInAnyLetterCase)
     EXPECT_EQ(TSQLD01::ExpandLogName(QStringLiteral("^g_^h_^i_^a^A"), QStringLiteral("ora:1521:x(2)"),
                                      QStringLiteral("box"), QStringLiteral("ann"), when),
               QStringLiteral("ora_1521_x(2)_box_ann_20162016"));
+    // A label never reaches outside the log's folder.
+    EXPECT_EQ(TSQLD01::ExpandLogName(QStringLiteral("log_^G.log"), QStringLiteral("/home/u/local.db(1)"), {}, {}, when),
+              QStringLiteral("log__home_u_local.db(1).log"));
+    EXPECT_EQ(Ttools01::SafeFileName(QStringLiteral("a\\b*c?d\"e<f>g|h\ti j.k(3)")), QStringLiteral("a_b_c_d_e_f_g_h_i j.k(3)"));
 }
 
 TEST(ActivityLog, EntriesAndTheFileTheyRewrite)
