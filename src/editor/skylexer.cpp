@@ -146,7 +146,7 @@ bool SkyLexer::lineCommentWithin(const Ch* s, int n, int from, int to, bool skip
 // The earliest line-comment marker or block-comment opener in s[from, to); a line-comment marker
 // wins a tie.
 template <typename Ch>
-int SkyLexer::earliestMarker(const Ch* s, int /*n*/, int from, int to) const
+int SkyLexer::earliestMarker(const Ch* s, int from, int to) const
 {
     int best = -1;
     for (const auto* list : {&m_lineComments, &m_openers}) {
@@ -176,7 +176,7 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
         } else if (state != SkyStateMacro && !m_macroSet.contains(s[g])) {
             state = SkyStateNormal;
         } else if (int(unit(s[n - 1])) == m_wrap) {
-            const int p = earliestMarker(s, n, state == SkyStateMacro ? g : g + 1, n - 1);
+            const int p = earliestMarker(s, state == SkyStateMacro ? g : g + 1, n - 1);
             if (p >= 0) {
                 state = SkyStateNormal;
                 b = p;
@@ -428,7 +428,7 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
                 c.state = SkyStateMacro;
             }
             attr = SkyAttrId::Macros;
-            const int p = earliestMarker(s, n, st + 1, n);
+            const int p = earliestMarker(s, st + 1, n);
             end = p >= 0 ? p : n;
             if (p < 0 && m_wrap >= 0 && int(unit(s[n - 1])) == m_wrap)
                 return;

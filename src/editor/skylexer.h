@@ -77,7 +77,7 @@ private:
     template <typename Ch> bool escaped(const Ch* s, int j, int start) const;
     template <typename Ch> bool literalOpenAt(const Ch* s, int n, int from, int column, int& after) const;
     template <typename Ch> bool lineCommentWithin(const Ch* s, int n, int from, int to, bool skipLiterals) const;
-    template <typename Ch> int earliestMarker(const Ch* s, int n, int from, int to) const;
+    template <typename Ch> int earliestMarker(const Ch* s, int from, int to) const;
 
     const TCustomSkyParser& m_parser;
     SkyCharSet m_wordSet, m_stringSet, m_macroSet;
