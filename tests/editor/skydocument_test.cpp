@@ -416,6 +416,25 @@ TEST_F(Document, WholeTextOperations)
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.Modified());
     EXPECT_EQ(buffer.data(), QByteArray("x"));
+
+    // Loading starts a fresh history at (1, 1) with editing allowed again.
+    type(QStringLiteral("yz"));
+    doc.SetReadOnly(true);
+    QByteArray bytes("a\r\nb");
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    doc.LoadFromStream(input);
+    EXPECT_EQ(lines(), QStringList({"a", "b"}));
+    EXPECT_EQ(doc.Caret(), (SkyPos{1, 1}));
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_FALSE(doc.ReadOnly());
+
+    // Clearing the store outside an update also ends the history and leaves one empty line.
+    type(QStringLiteral("q"));
+    doc.Lines().Clear();
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_EQ(lines(), QStringList({""}));
 }
 
 TEST_F(Document, SelectionTextAcrossLinesAndWideCharacters)
