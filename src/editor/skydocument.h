@@ -7,7 +7,7 @@
 //     doc.SetParser(&sqlParser);            // states of every line are computed
 //     doc.SetText("select 1\r\nfrom dual");
 //     doc.SetCaret({9, 1});
-//     doc.KeyPress('0');                    // one undo record, states rescanned from line 0
+//     doc.KeyPress(U'0');                   // one undo record, states rescanned from line 0
 //     doc.Undo();
 #include "editor/skylexer.h"
 #include "editor/skystringlist.h"

@@ -16,17 +16,13 @@ enum SkyLexState : int {
     SkyStateMacro = 7,
     SkyStateString = 8,
     SkyStateChar = 9,
-    SkyStateBinary = 12,
-    SkyStateOctal = 13,
-    SkyStateDecimal = 14,
-    SkyStateHex = 15,
 };
 
 inline int SkyStateOf(qint32 value) { return value & 0xFF; }
 inline int SkyBlockOf(qint32 value) { return value >> 10; }
 inline qint32 SkyStateValue(int state, int block) { return state == SkyStateBlockComment ? state + 1024 * block : state; }
 
-// A run of columns [start, start + length) of one line (QString units, 0-based) drawn with one attribute.
+// The units [start, start + length) of one line (QString indices, 0-based) drawn with one attribute.
 struct SkyTokenRun {
     int start = 0;
     int length = 0;
