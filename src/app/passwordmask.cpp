@@ -2,11 +2,33 @@
 
 #include <QRegularExpression>
 
-QString MaskPasswords(const QString& statement)
+namespace {
+
+// Qt's regular expressions match nothing in text that holds a lone surrogate half, which would
+// leave a password in the clear: such halves become U+FFFD (the length stays the same).
+QString withoutLoneSurrogates(const QString& text)
+{
+    if (QStringView(text).isValidUtf16())
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+} // namespace
+
+QString MaskPasswords(const QString& original)
 {
     // Cheap test first: nearly every statement has no password in it.
-    if (!statement.contains(QLatin1String("identified"), Qt::CaseInsensitive))
-        return statement;
+    if (!original.contains(QLatin1String("identified"), Qt::CaseInsensitive))
+        return original;
+    const QString statement = withoutLoneSurrogates(original);
     // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word. A
     // quoted one may follow its keyword without a blank (IDENTIFIED BY"pw"), as the server allows.
     static const QRegularExpression pattern(

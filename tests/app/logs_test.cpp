@@ -172,4 +172,8 @@ TEST(PasswordMask, HidesEveryPasswordForm)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+
+    // Text with a broken surrogate half anywhere still has its password hidden.
+    const QString broken = QStringLiteral("create user a identified by tiger ") + QChar(0xD800);
+    EXPECT_EQ(MaskPasswords(broken), QStringLiteral("create user a identified by *** ") + QChar::ReplacementCharacter);
 }
