@@ -162,6 +162,16 @@ int SkyLexer::earliestMarker(const Ch* s, int from, int to) const
 template <typename Ch>
 qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
 {
+    // Without continued macro lines the state at a line's end is whatever painting reaches there.
+    // The two-pass scan below judges a quote by the first opener anywhere on the line, so a '/*'
+    // inside an earlier string, or a "--" inside an open comment, would colour every later line
+    // wrongly: one left-to-right pass cannot disagree with what is drawn.
+    if (m_wrap < 0) {
+        thread_local std::vector<SkyTokenRun> scratch;
+        SkyLexContext context = SkyLexContext::fromValue(before);
+        lexLine(s, n, 0, context, scratch);
+        return SkyStateValue(context.state, context.block);
+    }
     int state = SkyStateOf(before);
     int k = SkyBlockOf(before);
     int b = 0;

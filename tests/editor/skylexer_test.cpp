@@ -171,8 +171,14 @@ TEST_F(SqlLexer, StoredLineStatesFollowCommentsAcrossLines)
         QStringLiteral("x /* 'a */"),
         QStringLiteral("'a' /* b"),
         QStringLiteral("*/ 'q"),
+        // An opener inside an earlier string, or in a comment closed before the quote, opens nothing;
+        // a "--" inside an open comment starts no line comment.
+        QStringLiteral("select '/*' a, '/*' b from dual"),
+        QStringLiteral("/**/'/*"),
+        QStringLiteral("/* Author -- don't edit"),
+        QStringLiteral("still a comment */"),
     };
-    const std::vector<qint32> expected = {4, 4, 4, 0, 0, 0, 4, 0};
+    const std::vector<qint32> expected = {4, 4, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0};
     EXPECT_EQ(lineStates(parser, lines), expected);
 
     // The run lexer agrees and colours the comment's middle lines entirely.
@@ -207,7 +213,8 @@ TEST(SkyLexerEscapes, StringsWithAndWithoutTheEscapeCharacter)
     EXPECT_EQ(with[1].endValue, SkyStateString);
     EXPECT_EQ(with[2].letters, QStringLiteral("SSSSSS.."));
     EXPECT_EQ(with[3].endValue, 0);
-    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{0, 8, 0, 8, 0}));
+    // The kept states agree with painting, so a paint pass that starts lower colours the same.
+    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{0, 8, 0, 0, 0}));
 }
 
 TEST(SkyLexerNumbers, EachBaseWithItsHeadCharacter)
