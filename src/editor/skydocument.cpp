@@ -326,11 +326,8 @@ int TSkyDocument::indentAbove(int line) const
 
 void TSkyDocument::SetSelText(const QString& text)
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     PaintLock lock(*this);
     m_lines.BeginUpdate();
     if (HasSelection()) {
@@ -426,11 +423,8 @@ int TSkyDocument::LineCountNonEmpty() const
 
 void TSkyDocument::DeleteLine(int line)
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     const int count = m_lines.Count();
     if (line < 1 || line > count || (count == 1 && m_lines.Length(0) == 0))
         return;
@@ -468,28 +462,36 @@ QString TSkyDocument::trimmedBlanksBeforeSelection() const
     return before.mid(rightTrimmed(before).size());
 }
 
-void TSkyDocument::DeleteSelection()
+bool TSkyDocument::refuseEdit()
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
-        return;
-    }
-    if (!HasSelection())
-        return;
-    PaintLock lock(*this);
+    if (!m_readOnly)
+        return false;
+    if (m_observer)
+        m_observer->Beep();
+    return true;
+}
+
+void TSkyDocument::deleteSelectionWithUndo()
+{
     const QString blanks = trimmedBlanksBeforeSelection();
     m_undo.AddUndo(ukDelete, m_anchor, m_active, blanks + GetSelText(), false, int(blanks.size()));
     SetSelText(QString());
 }
 
+void TSkyDocument::DeleteSelection()
+{
+    if (refuseEdit())
+        return;
+    if (!HasSelection())
+        return;
+    PaintLock lock(*this);
+    deleteSelectionWithUndo();
+}
+
 void TSkyDocument::ReplaceSelection(const QString& text)
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     PaintLock lock(*this);
     const SkyPos start = HasSelection() ? SelBegin() : m_caret;
     const bool backwards = m_active < m_anchor;
@@ -505,19 +507,14 @@ void TSkyDocument::KeyPress(char32_t code)
 {
     if (code < 32 || code == 127 || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
         return;
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     PaintLock lock(*this);
     m_lines.BeginUpdate();
     const bool hadSelection = HasSelection();
     if (hadSelection) {
         m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        const QString blanks = trimmedBlanksBeforeSelection();
-        m_undo.AddUndo(ukDelete, m_anchor, m_active, blanks + GetSelText(), false, int(blanks.size()));
-        SetSelText(QString());
+        deleteSelectionWithUndo();
     }
     const SkyPos at = m_caret;
     const QString c = QString::fromUcs4(&code, 1);
@@ -576,18 +573,13 @@ void TSkyDocument::KeyPress(char32_t code)
 
 void TSkyDocument::KeyReturn()
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     PaintLock lock(*this);
     const bool hadSelection = HasSelection();
     if (hadSelection) {
         m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        const QString blanks = trimmedBlanksBeforeSelection();
-        m_undo.AddUndo(ukDelete, m_anchor, m_active, blanks + GetSelText(), false, int(blanks.size()));
-        SetSelText(QString());
+        deleteSelectionWithUndo();
     }
     const SkyPos at = m_caret;
     const int L = at.line;
@@ -655,11 +647,8 @@ void TSkyDocument::KeyReturn()
 
 void TSkyDocument::Undo()
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     if (!CanUndo())
         return;
     {
@@ -735,11 +724,8 @@ void TSkyDocument::undoOne()
 
 void TSkyDocument::Redo()
 {
-    if (m_readOnly) {
-        if (m_observer)
-            m_observer->Beep();
+    if (refuseEdit())
         return;
-    }
     if (!CanRedo())
         return;
     {

@@ -148,6 +148,10 @@ private:
     int indentAbove(int line) const;
     // The blanks before the selection begin that deleting the selection would trim away.
     QString trimmedBlanksBeforeSelection() const;
+    // Beeps and answers true when the document is read-only.
+    bool refuseEdit();
+    // Records the selection (with the blanks a deletion trims before it) and deletes it.
+    void deleteSelectionWithUndo();
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
