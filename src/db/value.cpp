@@ -254,15 +254,26 @@ QDateTime Value::toDateTime(bool* ok) const
         const qint64 ms = payload();
         const qint64 days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
         const qint64 rest = ms - days * 86400000;
-        result = QDateTime(QDate::fromJulianDay(days + EpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(rest)));
+        result = QDateTime(QDate::fromJulianDay(days + EpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(rest)),
+                           Qt::UTC);
     } else if (type() == Type::Text) {
+        // Date and time are read apart, so an hour that local time skips still parses.
         const QString text = toString().trimmed();
-        for (const char* format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
-                                   "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-            result = QDateTime::fromString(text, QLatin1String(format));
-            if (result.isValid())
-                break;
+        qsizetype split = text.indexOf(u' ');
+        if (split < 0)
+            split = text.indexOf(u'T');
+        const QDate date = QDate::fromString(split < 0 ? text : text.left(split), QStringLiteral("yyyy-MM-dd"));
+        QTime time(0, 0);
+        if (split >= 0) {
+            const QString clock = text.mid(split + 1);
+            for (const char* format : {"hh:mm:ss", "hh:mm:ss.zzz", "hh:mm"}) {
+                time = QTime::fromString(clock, QLatin1String(format));
+                if (time.isValid())
+                    break;
+            }
         }
+        if (date.isValid() && time.isValid())
+            result = QDateTime(date, time, Qt::UTC);
     }
     if (ok)
         *ok = result.isValid();

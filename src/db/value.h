@@ -37,7 +37,8 @@ public:
     static Value fromNumberText(QByteArrayView digits);
     static Value fromInteger(qint64 number);
     static Value fromFloat(double number);
-    // A calendar date and time without time zone; an invalid one gives NULL.
+    // A calendar date and time without time zone; an invalid one gives NULL. toDateTime() gives it back in
+    // UTC, where every hour exists, so no local daylight-saving change can shift or void it.
     static Value fromDateTime(const QDateTime& dateTime);
     static Value fromBytes(QByteArrayView bytes);
 

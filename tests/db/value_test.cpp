@@ -1,6 +1,7 @@
 #include "db/value.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 using db::Value;
 
@@ -91,14 +92,53 @@ TEST(Value, conversions)
     Value().toInteger(&ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(Value::fromText(QStringLiteral("2024-01-02 03:04:05")).toDateTime(&ok),
-              QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+              QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
     EXPECT_TRUE(ok);
     EXPECT_NE(Value::fromInteger(1), Value::fromNumberText("1")) << "equality is by type and content";
 
-    const QDateTime withFraction(QDate(2024, 1, 2), QTime(3, 4, 5, 678));
+    const QDateTime withFraction(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC);
     const Value stamp = Value::fromDateTime(withFraction);
     EXPECT_EQ(stamp.toString(), QStringLiteral("2024-01-02 03:04:05")) << "the text of a date has whole seconds";
     EXPECT_EQ(stamp.toDateTime(), withFraction);
+}
+
+// Runs the body with the process's local time zone set to `zone`, then restores it.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// A database date has no time zone: an hour that local time skips (or repeats) at a daylight-saving change
+// is still an ordinary value, kept, shown and parsed as it is.
+TEST(Value, datesInALocalTimeGapKeepTheirHour)
+{
+    LocalZone zone("America/New_York"); // 2024-03-10 02:00-03:00 does not exist there
+    const QDate day(2024, 3, 10);
+    const Value stored = Value::fromDateTime(QDateTime(day, QTime(2, 30), Qt::UTC));
+    EXPECT_EQ(stored.toString(), QStringLiteral("2024-03-10 02:30:00"));
+    EXPECT_EQ(stored.toDateTime().time(), QTime(2, 30));
+    bool ok = false;
+    const QDateTime parsed = Value::fromText(QStringLiteral("2024-03-10 02:30:00")).toDateTime(&ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(parsed.date(), day);
+    EXPECT_EQ(parsed.time(), QTime(2, 30));
+    EXPECT_EQ(Value::fromDateTime(parsed).toString(), QStringLiteral("2024-03-10 02:30:00"));
 }
 
 } // namespace

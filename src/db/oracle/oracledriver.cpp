@@ -465,7 +465,7 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
     case DPI_NATIVE_TYPE_TIMESTAMP: {
         const dpiTimestamp& ts = data->value.asTimestamp;
         return Value::fromDateTime(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                             QTime(ts.hour, ts.minute, ts.second, int(ts.fsecond / 1000000))));
+                                             QTime(ts.hour, ts.minute, ts.second, int(ts.fsecond / 1000000)), Qt::UTC));
     }
     case DPI_NATIVE_TYPE_INTERVAL_DS:
     case DPI_NATIVE_TYPE_INTERVAL_YM:
