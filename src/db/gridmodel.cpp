@@ -2,6 +2,8 @@
 
 #include "db/dberror.h"
 
+#include <QRegularExpression>
+
 namespace db {
 
 namespace {
@@ -16,6 +18,19 @@ QString cellText(const Value& value, FieldType type)
     if (value.type() == Value::Type::Bytes)
         return QString::fromLatin1(value.toBytes().toHex().toUpper());
     return value.toString();
+}
+
+// The value a typed text stands for: a short binary cell is typed as the hexadecimal it shows.
+Value typedValue(const QString& text, FieldType type)
+{
+    if (text.isEmpty())
+        return {};
+    if (type != FieldType::Raw)
+        return Value::fromText(text);
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9A-Fa-f]{2})+$"));
+    if (!hex.match(text).hasMatch())
+        throw Error(QStringLiteral("'%1' is not hexadecimal: two digits 0-9 or A-F for each byte").arg(text));
+    return Value::fromBytes(QByteArray::fromHex(text.toLatin1()));
 }
 
 } // namespace
@@ -121,14 +136,15 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         // A record being edited or inserted collects its values until it is posted; any other record
         // takes the change at once, so nothing typed waits unseen in an edit buffer.
+        const Value typed = typedValue(value.toString(), m_dataset->fieldInfo(index.column()).type);
         if (isEditing(index.row())) {
-            m_dataset->field(index.column()).setString(value.toString());
+            m_dataset->field(index.column()).setValue(typed);
             emit dataChanged(index, index);
             return true;
         }
         m_dataset->setRecNo(index.row());
         m_dataset->edit();
-        m_dataset->field(index.column()).setString(value.toString());
+        m_dataset->field(index.column()).setValue(typed);
         m_dataset->post();
         return true;
     } catch (const Error& e) {

@@ -21,8 +21,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Edits one cell, an empty text being NULL: posted at once, unless its record is being edited or
-    // inserted already. A refused change leaves its message in lastError().
+    // Edits one cell, an empty text being NULL and a RAW cell typed in hexadecimal: posted at once, unless
+    // its record is being edited or inserted already. A refused change leaves its message in lastError().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;

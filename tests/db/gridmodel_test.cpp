@@ -134,4 +134,26 @@ TEST_F(GridModel, binaryValuesAreShownAsHexOrNamed)
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("0AFF"));
 }
 
+TEST_F(GridModel, aRawCellTakesTheHexItShows)
+{
+    exec(QStringLiteral("create table bin(id integer, r raw(4))"));
+    exec(QStringLiteral("insert into bin values (1, x'0aff')"));
+    db::Query q(session.get());
+    q.setReadOnly(false);
+    q.setSql(QStringLiteral("select id, r from bin"));
+    q.open();
+    db::GridModel model;
+    model.setDataset(&q);
+    ASSERT_TRUE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("c0Ffee"))) << model.lastError().toStdString();
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("C0FFEE"));
+    EXPECT_EQ(column(QStringLiteral("select typeof(r) || ':' || hex(r) from bin")),
+              QStringList{QStringLiteral("blob:C0FFEE")});
+    for (const char* bad : {"C0F", "XY", "0A FF"}) {
+        EXPECT_FALSE(model.setData(model.index(0, 1), QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(model.lastError().isEmpty()) << bad;
+    }
+    EXPECT_EQ(column(QStringLiteral("select hex(r) from bin")), QStringList{QStringLiteral("C0FFEE")});
+}
+
 } // namespace
