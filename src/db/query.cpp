@@ -43,6 +43,21 @@ Param& Query::paramByName(const QString& name)
     return *p;
 }
 
+// A parameter left untyped travels as its value's kind, so the server never reads a date or number from
+// text by its own session formats.
+static FieldType bindType(const Param& p)
+{
+    if (p.type() != FieldType::String)
+        return p.type();
+    switch (p.value().type()) {
+    case Value::Type::DateTime: return FieldType::DateTime;
+    case Value::Type::Integer: return FieldType::Integer;
+    case Value::Type::Float: return FieldType::Float;
+    case Value::Type::Number: return FieldType::Number;
+    default: return FieldType::String;
+    }
+}
+
 std::vector<Bind> Query::binds() const
 {
     std::vector<Bind> result;
@@ -51,7 +66,7 @@ std::vector<Bind> Query::binds() const
         if (!p.isAssigned())
             continue;
         for (const QString& spelling : m_refs[i].spellings)
-            result.push_back({spelling, ParamDirection::Input, p.type(), p.value(), {}});
+            result.push_back({spelling, ParamDirection::Input, bindType(p), p.value(), {}});
     }
     return result;
 }

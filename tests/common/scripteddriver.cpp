@@ -12,8 +12,9 @@ public:
 
     void execute(const QString& sql, std::vector<db::Bind>& binds, bool needsResult) override
     {
-        ScriptedDriver::Sent sent{sql, {}};
+        ScriptedDriver::Sent sent{sql, {}, {}};
         for (const db::Bind& b : binds) {
+            sent.types.insert(b.name, b.type);
             if (b.direction == db::ParamDirection::Input || b.direction == db::ParamDirection::InputOutput)
                 sent.binds.insert(b.name, b.value);
         }

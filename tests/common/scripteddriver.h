@@ -33,6 +33,7 @@ public:
     struct Sent {
         QString sql;
         QMap<QString, db::Value> binds;      // input values by bind name
+        QMap<QString, db::FieldType> types;  // the type each bind name is sent as
     };
 
     // Installs itself as the driver of every session created while it lives.

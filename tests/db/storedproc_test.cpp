@@ -159,6 +159,30 @@ TEST_F(ScriptedSession, queriesBindOnlyAssignedParametersByEverySpelling)
     EXPECT_EQ(q.fieldByName(QStringLiteral("object_name")).asString(), QStringLiteral("EMP"));
 }
 
+// A date or number given to a query parameter travels as one, not as text the server would read by its
+// own date and number formats.
+TEST_F(ScriptedSession, queryParametersTravelWithTheTypeOfTheirValue)
+{
+    const QString sql = QStringLiteral("select 1 from emp where hiredate = :d and sal > :f and deptno = :i "
+                                       "and comm = :n and ename = :s");
+    driver.onRows(sql, {"1"}, {{db::Value::fromInteger(1)}});
+    db::Query q(&session);
+    q.setSql(sql);
+    q.paramByName(QStringLiteral("d")).setDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+    q.paramByName(QStringLiteral("f")).setFloat(0.5);
+    q.paramByName(QStringLiteral("i")).setInteger(10);
+    q.paramByName(QStringLiteral("n")).setValue(db::Value::fromNumberText("12.25"));
+    q.paramByName(QStringLiteral("s")).setString(QStringLiteral("2024-03-01"));
+    q.open();
+    ASSERT_EQ(driver.transcript().size(), 1);
+    const QMap<QString, db::FieldType> expected{{QStringLiteral("d"), db::FieldType::DateTime},
+                                                {QStringLiteral("f"), db::FieldType::Float},
+                                                {QStringLiteral("i"), db::FieldType::Integer},
+                                                {QStringLiteral("n"), db::FieldType::Number},
+                                                {QStringLiteral("s"), db::FieldType::String}};
+    EXPECT_EQ(driver.transcript().first().types, expected);
+}
+
 TEST_F(ScriptedSession, editsBecomeStatementsByRowId)
 {
     const QString smith = QStringLiteral("AAAR3sAAEAAAACXAAA");
