@@ -231,9 +231,15 @@ std::unique_ptr<Statement> OracleConnection::createStatement()
 
 OracleStatement::OracleStatement(OracleConnection& connection, dpiStmt* cursor) : m_conn(connection), m_stmt(cursor)
 {
-    uint32_t columns = 0;
-    check(dpiStmt_getNumQueryColumns(m_stmt, &columns));
-    describe(columns);
+    // A constructor that throws runs no destructor: the cursor's reference is given back here.
+    try {
+        uint32_t columns = 0;
+        check(dpiStmt_getNumQueryColumns(m_stmt, &columns));
+        describe(columns);
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 OracleStatement::~OracleStatement()
@@ -244,8 +250,10 @@ OracleStatement::~OracleStatement()
 // Releasing a handle cannot fail in a way the caller could act on, so these returns are not checked.
 void OracleStatement::release()
 {
-    for (Variable& c : m_columns)
-        dpiVar_release(c.var);
+    for (Variable& c : m_columns) {
+        if (c.var) // columns are described before they are defined
+            dpiVar_release(c.var);
+    }
     m_columns.clear();
     for (Variable& v : m_vars)
         dpiVar_release(v.var);
