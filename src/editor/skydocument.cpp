@@ -266,8 +266,8 @@ SkyPos TSkyDocument::walk(int line, int index, int offset) const
         if (n <= length)
             return SkyPos{SkyColumns::columnOfIndex(LineText(line), n), line};
         n -= length + 2;
-        if (n < 0)
-            return SkyPos{1, std::min(line + 1, m_lines.Count())}; // inside the line break
+        if (n < 0 && line < m_lines.Count())
+            return SkyPos{1, line + 1}; // inside the line break
     }
     const int last = m_lines.Count();
     return SkyPos{LineEndCol(last), last};

@@ -481,6 +481,11 @@ TEST_F(Document, SelectionOffsetsCountALineBreakAsTwo)
     EXPECT_EQ(doc.GetSelText(), QString::fromUtf8("\xe4\xb8\xad" "d\r\n"));
     doc.SetSelStart(100);
     EXPECT_EQ(doc.Caret(), (SkyPos{4, 3}));
+    doc.SetSelStart(12); // one past the text: the last line has no line break to fall into
+    EXPECT_EQ(doc.Caret(), (SkyPos{4, 3}));
+    doc.SetSelStart(8);
+    doc.SetSelLength(4);
+    EXPECT_EQ(doc.GetSelText(), QStringLiteral("xyz"));
 }
 
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
