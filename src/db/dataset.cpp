@@ -484,6 +484,7 @@ void Dataset::cancel()
         const int row = m_row;
         removeRow(row);
         m_row = std::min(row, recordCount() - 1);
+        m_bof = m_eof = recordCount() == 0;
         m_state = State::Browse;
         emit rowsRemoved(row, row);
     } else if (m_state == State::Edit) {

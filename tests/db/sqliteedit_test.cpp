@@ -198,6 +198,20 @@ TEST_F(Editing, cancelRestoresRowsInTheirPlaces)
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("1=a"), QStringLiteral("2=b"), QStringLiteral("3=c")}));
 }
 
+TEST_F(Editing, cancellingTheOnlyNewRowLeavesAnEmptyResult)
+{
+    query->setSql(QStringLiteral("select id, name from c where id > 9"));
+    query->open();
+    ASSERT_TRUE(query->eof());
+    query->append();
+    EXPECT_FALSE(query->eof());
+    query->cancel();
+    EXPECT_EQ(query->recordCount(), 0);
+    EXPECT_TRUE(query->eof()) << "no record is left to read";
+    EXPECT_TRUE(query->bof());
+    EXPECT_EQ(query->bookmark(), 0u);
+}
+
 TEST_F(Editing, withoutCachedUpdatesAPostGoesStraightToTheDatabase)
 {
     query->close();
