@@ -327,10 +327,14 @@ OracleStatement::Variable OracleStatement::bindOne(const Bind& bind)
         v.oracleType = DPI_ORACLE_TYPE_STMT;
         v.nativeType = DPI_NATIVE_TYPE_STMT;
         break;
-    case FieldType::DateTime:
-        v.oracleType = DPI_ORACLE_TYPE_TIMESTAMP;
+    case FieldType::DateTime: {
+        // A DATE meets DATE columns as their own type, so their indexes serve a comparison; only a value
+        // with a fraction of a second needs a TIMESTAMP.
+        const QTime time = in ? value.toDateTime().time() : QTime();
+        v.oracleType = time.isValid() && time.msec() != 0 ? DPI_ORACLE_TYPE_TIMESTAMP : DPI_ORACLE_TYPE_DATE;
         v.nativeType = DPI_NATIVE_TYPE_TIMESTAMP;
         break;
+    }
     case FieldType::Number:
     case FieldType::Integer:
     case FieldType::Float:
