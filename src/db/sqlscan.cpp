@@ -144,6 +144,45 @@ QString upperWord(const QString& text, const Token& t)
     return Ttools01::UpperText(text.mid(t.begin, t.end - t.begin));
 }
 
+// Whether every item of the select list names a table column as it stands (a column, q.column, *, q.*).
+// An edit is written back under the result's column name, so an alias or an expression would have it
+// land in the wrong column ("select name as id, id as name", "select sal*12 sal").
+bool plainSelectList(const QString& sql, qsizetype fromPos)
+{
+    Lexer lexer(sql);
+    lexer.next(); // SELECT
+    enum { ItemStart, AfterName, AfterDot, AfterStar } at = ItemStart;
+    for (Token t = lexer.next(); t.kind != Token::End && t.begin < fromPos; t = lexer.next()) {
+        const QChar c = t.kind == Token::Punct ? sql.at(t.begin) : QChar();
+        const bool name = t.kind == Token::QuotedName || (t.kind == Token::Word && !sql.at(t.begin).isDigit());
+        switch (at) {
+        case ItemStart:
+        case AfterDot:
+            if (name)
+                at = AfterName;
+            else if (c == u'*')
+                at = AfterStar;
+            else
+                return false;
+            break;
+        case AfterName:
+            if (c == u'.')
+                at = AfterDot;
+            else if (c == u',')
+                at = ItemStart;
+            else
+                return false;
+            break;
+        case AfterStar:
+            if (c != u',')
+                return false;
+            at = ItemStart;
+            break;
+        }
+    }
+    return at == AfterName || at == AfterStar;
+}
+
 } // namespace
 
 QList<ParamRef> SqlScan::params(const QString& sql)
@@ -291,6 +330,8 @@ SingleTable SqlScan::singleTable(const QString& sql)
         }
     }
     if (stage != AfterTable && stage != Rest)
+        return {};
+    if (!plainSelectList(sql, result.fromPos))
         return {};
     result.ok = true;
     return result;
