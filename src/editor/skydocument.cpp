@@ -29,10 +29,10 @@ QStringList splitLines(const QString& text)
 
 TSkyDocument::TSkyDocument()
 {
-    m_lines.AfterAdd = [this](TSkyStringList& lines) { RescanLineStates(lines.Count() - 1, false); };
-    m_lines.AfterDelete = [this](int index) { RescanLineStates(std::max(index - 1, 0), false); };
-    m_lines.AfterInsert = [this](int index) { RescanLineStates(std::max(index - 1, 0), false); };
-    m_lines.AfterPut = [this](int index) { RescanLineStates(index, false); };
+    m_lines.AfterAdd = [this](TSkyStringList& lines) { lineEdited(lines.Count() - 1, lines.Count() - 1, 1); };
+    m_lines.AfterDelete = [this](int index) { lineEdited(std::max(index - 1, 0), index, -1); };
+    m_lines.AfterInsert = [this](int index) { lineEdited(std::max(index - 1, 0), index, 1); };
+    m_lines.AfterPut = [this](int index) { lineEdited(index, index, 0); };
     // Replaced text is scanned in one pass rather than line by line as it is added.
     m_lines.AfterSetText = [this]() { RescanLineStates(0, true); };
     m_lines.OnChanged = [this]() { storeChanged(); };
@@ -113,7 +113,38 @@ int TSkyDocument::GetLineState(int line, int& block) const
     return SkyStateOf(value);
 }
 
-void TSkyDocument::RescanLineStates(int from, bool force)
+void TSkyDocument::lineEdited(int from, int at, int shift)
+{
+    if (m_deferRescan == 0) {
+        RescanLineStates(from, false);
+        return;
+    }
+    if (m_dirtyFrom < 0) {
+        m_dirtyFrom = from;
+        m_dirtyThrough = at;
+        return;
+    }
+    if ((shift > 0 && at <= m_dirtyThrough) || (shift < 0 && at < m_dirtyThrough))
+        m_dirtyThrough += shift;
+    m_dirtyFrom = std::min(m_dirtyFrom, from);
+    m_dirtyThrough = std::max(m_dirtyThrough, at);
+}
+
+void TSkyDocument::beginDeferredRescan() { ++m_deferRescan; }
+
+void TSkyDocument::endDeferredRescan()
+{
+    if (--m_deferRescan > 0 || m_dirtyFrom < 0)
+        return;
+    const int from = m_dirtyFrom;
+    const int through = m_dirtyThrough;
+    m_dirtyFrom = m_dirtyThrough = -1;
+    rescanLines(from, through, false);
+}
+
+void TSkyDocument::RescanLineStates(int from, bool force) { rescanLines(from, from, force); }
+
+void TSkyDocument::rescanLines(int from, int through, bool force)
 {
     m_lastRescanCount = 0;
     const int count = m_lines.Count();
@@ -128,7 +159,7 @@ void TSkyDocument::RescanLineStates(int from, bool force)
         value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
         ++m_lastRescanCount;
         // A new line holds -1, which no computed value equals, so the pass never stops on it.
-        if (!force && i > from && m_lines.LineState(i) == value)
+        if (!force && i > std::max(from, through) && m_lines.LineState(i) == value)
             break;
         m_lines.SetLineState(i, value);
     }
@@ -330,6 +361,7 @@ void TSkyDocument::SetSelText(const QString& text)
         return;
     PaintLock lock(*this);
     m_lines.BeginUpdate();
+    beginDeferredRescan();
     if (HasSelection()) {
         const SkyPos b = SelBegin();
         const SkyPos e = SelEnd();
@@ -373,6 +405,7 @@ void TSkyDocument::SetSelText(const QString& text)
         }
     }
     m_caret = clampPos(m_caret);
+    endDeferredRescan();
     m_lines.EndUpdate();
     CollapseSelection(m_caret);
     m_rememberedCol = m_caret.col;

@@ -152,6 +152,15 @@ private:
     bool refuseEdit();
     // Records the selection (with the blanks a deletion trims before it) and deletes it.
     void deleteSelectionWithUndo();
+    // A line hook: rescans from `from` at once, or, while a multi-line edit defers rescanning,
+    // widens the range of lines the one pass at its end must compute. `at` is the line the pass
+    // must reach; `shift` is +1 for a line inserted there, -1 for one deleted, 0 for new text.
+    void lineEdited(int from, int at, int shift);
+    // A paste or deletion of many lines would otherwise rescan the text below once per line.
+    void beginDeferredRescan();
+    void endDeferredRescan();
+    // As RescanLineStates, never stopping before passing line `through`.
+    void rescanLines(int from, int through, bool force);
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
@@ -174,4 +183,7 @@ private:
     bool m_inChangeHandling = false;
     int m_paintLock = 0;
     int m_lastRescanCount = 0;
+    int m_deferRescan = 0;
+    int m_dirtyFrom = -1;
+    int m_dirtyThrough = -1;
 };

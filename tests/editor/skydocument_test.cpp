@@ -208,6 +208,40 @@ TEST_F(Document, RescanStopsWhereStatesConverge)
     EXPECT_EQ(states(), before);
 }
 
+TEST_F(Document, PastingOrDeletingManyLinesScansTheTextBelowOnce)
+{
+    // Each comment of a pasted block opens and closes again; were the lines below rescanned
+    // after every inserted line, a paste into a long text would cost lines x pasted lines.
+    doc.SetText(QStringList(2000, QStringLiteral("select 1 from dual;")).join(QStringLiteral("\r\n")));
+    QStringList block;
+    for (int i = 0; i < 50; ++i)
+        block << QStringLiteral("/* note") << QStringLiteral("   more */") << QStringLiteral("x;");
+    struct Counter : TSkyDocumentObserver {
+        void LineStatesChanged(int first, int last) override { lines += last - first + 1; }
+        int lines = 0;
+    } counter;
+    doc.SetObserver(&counter);
+    doc.ReplaceSelection(block.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_LE(counter.lines, int(block.size()) + 2);
+    EXPECT_EQ(state(0), 4);
+    EXPECT_EQ(state(1), 0);
+
+    counter.lines = 0;
+    doc.SetSelection({1, 1}, {1, int(block.size()) + 1});
+    doc.DeleteSelection();
+    EXPECT_LE(counter.lines, 3);
+    doc.SetObserver(nullptr);
+
+    doc.Undo(); // the block comes back inside one edit too
+    TSkyDocument fresh;
+    fresh.SetParser(&parser);
+    fresh.SetText(doc.GetText());
+    for (int line = 0; line < doc.LineCount(); line += 7) {
+        int b1 = 0, b2 = 0;
+        ASSERT_EQ(doc.GetLineState(line, b1), fresh.GetLineState(line, b2)) << line;
+    }
+}
+
 TEST_F(Document, TokenRunsStartFromTheStoredStateOfTheLineAbove)
 {
     doc.SetText(QString::fromUtf8("x /* a\r\n\xe4\xb8\xad */ select"));
