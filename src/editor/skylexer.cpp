@@ -310,7 +310,7 @@ qint32 SkyLexer::lineEndState(QLatin1StringView ascii, qint32 before) const
 }
 
 template <typename Ch>
-SkyToken SkyLexer::tokenAt(const Ch* s, int n, int column, bool allowBack) const
+SkyToken SkyLexer::tokenAt(const Ch* s, int n, int column, bool allowBack, int maxPunctuation) const
 {
     auto kindOf = [this](Ch c) { return unit(c) < 256 ? m_kinds[unit(c)] : SkyTokenKind::Wide; };
     SkyToken t;
@@ -322,7 +322,8 @@ SkyToken SkyLexer::tokenAt(const Ch* s, int n, int column, bool allowBack) const
         while (e < n && unit(s[e]) <= 32)
             ++e;
     } else {
-        while (e < n && kindOf(s[e]) == t.kind)
+        const int limit = t.kind == SkyTokenKind::Punctuation && maxPunctuation < n - column ? column + maxPunctuation : n;
+        while (e < limit && kindOf(s[e]) == t.kind)
             ++e;
         if (allowBack && t.kind != SkyTokenKind::Wide)
             while (t.start > 0 && kindOf(s[t.start - 1]) == t.kind)
@@ -390,9 +391,13 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
         return g == column;
     };
 
+    // A punctuation run longer than any listed word or marker is plain text whose first character
+    // is cut off and drawn alone, and the rest is lexed again: reading only one character more
+    // than the longest key keeps a long run of "/" or "'" from costing its length squared.
+    const int punctuationCap = int(std::min<qsizetype>(m_parser.longestKey(), n)) + 1;
     int from = 0;
     while (from < n) {
-        const SkyToken t = tokenAt(s, n, from, false);
+        const SkyToken t = tokenAt(s, n, from, false, punctuationCap);
         const int st = t.start;
         int end = t.end;
         if (c.state == SkyStateNormal && t.kind == SkyTokenKind::Punctuation) {

@@ -5,6 +5,7 @@
 #include "editor/skyparser.h"
 
 #include <QStringView>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,9 @@ private:
     template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
     template <typename Ch> void lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vector<SkyTokenRun>& runs) const;
     template <typename Ch> int numberEnd(const Ch* s, int n, int st, SkyAttrId& attr, int end) const;
-    template <typename Ch> SkyToken tokenAt(const Ch* s, int n, int column, bool allowBack) const;
+    // A punctuation run reaches no further than column + maxPunctuation.
+    template <typename Ch>
+    SkyToken tokenAt(const Ch* s, int n, int column, bool allowBack, int maxPunctuation = INT_MAX) const;
     template <typename Ch> bool escaped(const Ch* s, int j, int start) const;
     template <typename Ch> bool literalOpenAt(const Ch* s, int n, int from, int column, int& after) const;
     template <typename Ch> bool lineCommentWithin(const Ch* s, int n, int from, int to, bool skipLiterals) const;

@@ -95,6 +95,7 @@ void TCustomSkyParser::SetLineComments(const QStringList& list)
     for (const QString& marker : m_lineComments)
         m_lineCommentKeys.push_back(foldKey(marker));
     m_markerHeads.assign(headsOf(m_lineComments) + headsOf(m_blockCommentOns));
+    updateLongestKey();
 }
 
 void TCustomSkyParser::SetBlockCommentOns(const QStringList& list)
@@ -104,6 +105,7 @@ void TCustomSkyParser::SetBlockCommentOns(const QStringList& list)
     for (const QString& marker : m_blockCommentOns)
         m_blockOnKeys.push_back(foldKey(marker));
     m_markerHeads.assign(headsOf(m_lineComments) + headsOf(m_blockCommentOns));
+    updateLongestKey();
 }
 
 void TCustomSkyParser::SetWords(int list, const QStringList& words)
@@ -114,7 +116,11 @@ void TCustomSkyParser::SetWords(int list, const QStringList& words)
 
 void TCustomSkyParser::SetFileExtentions(const QStringList& list) { m_fileExtentions = sortedList(list, false); }
 
-void TCustomSkyParser::rebuildWords() { m_wordTable.build(m_words.data(), 8, m_caseSensitive); }
+void TCustomSkyParser::rebuildWords()
+{
+    m_wordTable.build(m_words.data(), 8, m_caseSensitive);
+    updateLongestKey();
+}
 
 SkyAttrId TCustomSkyParser::attrOfClass(int tokenClass)
 {
@@ -141,6 +147,14 @@ bool TCustomSkyParser::isSpecialHead(unsigned char c) const
 {
     return int(c) == codeOf(m_escapeChar) || int(c) == codeOf(m_macroWrapChar) || int(c) == codeOf(m_characters)
         || m_macroSet.contains(c) || m_stringSet.contains(c) || m_markerHeads.contains(c) || m_wordTable.hasHead(c);
+}
+
+void TCustomSkyParser::updateLongestKey()
+{
+    m_longestKey = std::max<qsizetype>(m_wordTable.maxLength(), 1);
+    for (const auto* keys : {&m_lineCommentKeys, &m_blockOnKeys})
+        for (const QByteArray& key : *keys)
+            m_longestKey = std::max(m_longestKey, key.size());
 }
 
 int TCustomSkyParser::classifyAscii(const char* text, qsizetype length, int& blockIndex, SkyAttrId& attr) const

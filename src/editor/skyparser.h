@@ -99,6 +99,9 @@ public:
     // Whether a token starting with this ASCII character can be anything but plain text: a
     // one-character class, the start of a comment marker or of a listed word.
     bool isSpecialHead(unsigned char c) const;
+    // The length of the longest text that classifyAscii can find in a list (a word or a comment
+    // marker); any longer token is plain text.
+    qsizetype longestKey() const { return m_longestKey; }
     const SkyCharSet& stringSet() const { return m_stringSet; }
     const SkyCharSet& macroSet() const { return m_macroSet; }
     const SkyCharSet& alphabetSet() const { return m_alphabetSet; }
@@ -109,6 +112,7 @@ public:
 private:
     void setChars(QString& chars, SkyCharSet& set, const QString& value);
     void rebuildWords();
+    void updateLongestKey();
 
     bool m_caseSensitive = true;
     QChar m_escapeChar, m_macroWrapChar, m_characters;
@@ -128,6 +132,7 @@ private:
     std::vector<QByteArray> m_lineCommentKeys; // folded, in sorted order
     std::vector<QByteArray> m_blockOnKeys;     // folded, in list order
     SkyCharSet m_markerHeads;                  // first characters of both kinds of marker, either case
+    qsizetype m_longestKey = 1;
 };
 
 class TSkyParser : public TCustomSkyParser {};

@@ -16,6 +16,8 @@ public:
     }
     // The 0-based list holding the token, or -1.
     int find(const char* text, qsizetype length) const;
+    // The length of the longest word in bytes.
+    qsizetype maxLength() const { return m_maxLength; }
 
 private:
     struct Slot {

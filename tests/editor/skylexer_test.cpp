@@ -114,6 +114,13 @@ TEST_F(SqlLexer, ColoursEveryCharacterOfALine)
     for (const Case& c : cases)
         EXPECT_EQ(letters(QString::fromUtf8(c.text)), QString::fromLatin1(c.expected).left(int(strlen(c.text))))
             << c.text;
+
+    // Punctuation runs longer than any keyword or marker, lexed a piece at a time.
+    const auto repeat = [](char c, int n) { return QString(n, QLatin1Char(c)); };
+    EXPECT_EQ(letters(repeat('/', 60) + QStringLiteral("*x*/")), repeat('D', 59) + QStringLiteral("CCCCC"));
+    EXPECT_EQ(letters(repeat('\'', 61) + QStringLiteral("x")), repeat('S', 62));
+    EXPECT_EQ(letters(QStringLiteral("+") + repeat('-', 60)), QStringLiteral("D") + repeat('C', 60));
+    EXPECT_EQ(letters(repeat('=', 70) + QStringLiteral("'a'")), repeat('D', 70) + QStringLiteral("SSS"));
 }
 
 TEST_F(SqlLexer, IdentifiersStopAtCharactersAbove127)
