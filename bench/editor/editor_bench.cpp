@@ -231,6 +231,47 @@ void BM_LineBreakAndUndo(benchmark::State& state)
 }
 BENCHMARK(BM_LineBreakAndUndo)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// A block of 1200 lines holding 300 multi-line comments pasted into the middle of the text, then
+// undone; the lines below are rescanned once per edit, not once per pasted line.
+void BM_PasteBlockAndUndo(benchmark::State& state)
+{
+    const QString path = scriptOfSize(state.range(0) * MB);
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    TSkyDocument doc;
+    doc.SetParser(&parser);
+    loadInto(doc, path);
+    QStringList block;
+    for (int i = 0; i < 300; ++i)
+        block << QStringLiteral("/* note") << QStringLiteral(" * more") << QStringLiteral(" */") << QStringLiteral("x;");
+    const QString text = block.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const int middle = doc.LineCount() / 2;
+    for (auto _ : state) {
+        doc.SetCaret({1, middle});
+        doc.ReplaceSelection(text);
+        doc.Undo();
+    }
+    state.counters["lines"] = doc.LineCount();
+}
+BENCHMARK(BM_PasteBlockAndUndo)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One character typed before a line of N slashes: lexing the line must stay linear in N.
+void BM_LongPunctuationLine(benchmark::State& state)
+{
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    TSkyDocument doc;
+    doc.SetParser(&parser);
+    doc.SetText(QStringLiteral("x ") + QString(int(state.range(0)), QLatin1Char('/')));
+    for (auto _ : state) {
+        doc.SetCaret({1, 1});
+        doc.KeyPress(QLatin1Char('y'));
+        doc.Undo();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2); // the keystroke and its undo
+}
+BENCHMARK(BM_LongPunctuationLine)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
