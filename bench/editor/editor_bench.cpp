@@ -231,16 +231,17 @@ void BM_LineBreakAndUndo(benchmark::State& state)
 }
 BENCHMARK(BM_LineBreakAndUndo)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// A block of 1200 lines holding 300 multi-line comments pasted into the middle of the text, then
-// undone; the lines below are rescanned once per edit, not once per pasted line.
+// A block of 1200 lines holding 300 multi-line comments pasted into the middle of N thousand
+// lines without block comments, then undone: the lines below are rescanned once per edit, not
+// once per pasted line.
 void BM_PasteBlockAndUndo(benchmark::State& state)
 {
-    const QString path = scriptOfSize(state.range(0) * MB);
     TSkyParser parser;
     ApplySqlProfile(parser);
     TSkyDocument doc;
     doc.SetParser(&parser);
-    loadInto(doc, path);
+    doc.SetText(QStringList(int(state.range(0)) * 1000, QStringLiteral("select x from t; -- note"))
+                    .join(QStringLiteral("\r\n")));
     QStringList block;
     for (int i = 0; i < 300; ++i)
         block << QStringLiteral("/* note") << QStringLiteral(" * more") << QStringLiteral(" */") << QStringLiteral("x;");
@@ -253,7 +254,7 @@ void BM_PasteBlockAndUndo(benchmark::State& state)
     }
     state.counters["lines"] = doc.LineCount();
 }
-BENCHMARK(BM_PasteBlockAndUndo)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteBlockAndUndo)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One character typed before a line of N slashes: lexing the line must stay linear in N.
 void BM_LongPunctuationLine(benchmark::State& state)
