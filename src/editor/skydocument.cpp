@@ -783,12 +783,13 @@ void TSkyDocument::redoOne()
         m_caret = SelBegin();
         m_undo.SetUndoText(GetSelText());
         SetSelText(item.text);
-        if (!item.text.isEmpty()) {
-            SkyPos p1 = item.p1;
-            SkyPos p2 = item.p2;
+        SkyPos p1 = item.p1;
+        SkyPos p2 = item.p2;
+        if (item.text.isEmpty())
+            p1 = p2 = m_caret; // nothing was put in, so undo must not take the text after it away
+        else
             (p2 < p1 ? p1 : p2) = m_caret;
-            m_undo.SetUndoRange(p1, p2);
-        }
+        m_undo.SetUndoRange(p1, p2);
         break;
     }
     case ukDelete: {

@@ -522,6 +522,22 @@ TEST_F(Document, SelectionOffsetsCountALineBreakAsTwo)
     EXPECT_EQ(doc.GetSelText(), QStringLiteral("xyz"));
 }
 
+TEST_F(Document, DeletingThroughReplaceUndoesAgainAfterRedo)
+{
+    // The Delete command replaces the selection by nothing; after a redo its record covers no
+    // text, so the next undo puts the deleted text back without replacing what follows it.
+    doc.SetText(QString::fromUtf8("ab\xe4\xb8\xad" "cd"));
+    doc.SetSelection({2, 1}, {5, 1});
+    doc.ReplaceSelection(QString());
+    EXPECT_EQ(doc.GetText(), QStringLiteral("acd"));
+    for (int round = 0; round < 2; ++round) {
+        doc.Undo();
+        EXPECT_EQ(doc.GetText(), QString::fromUtf8("ab\xe4\xb8\xad" "cd")) << round;
+        doc.Redo();
+        EXPECT_EQ(doc.GetText(), QStringLiteral("acd")) << round;
+    }
+}
+
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
 {
     // Random commands at random places, blank space and wide characters included: undoing all of
