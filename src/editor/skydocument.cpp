@@ -425,6 +425,13 @@ void TSkyDocument::SetText(const QString& text)
         m_observer->CaretMoved();
 }
 
+void TSkyDocument::AssignLines(const QStringList& lines)
+{
+    if (refuseEdit())
+        return;
+    SetText(lines.join(QLatin1StringView("\r\n")));
+}
+
 void TSkyDocument::SetTextUndoable(const QString& text)
 {
     PaintLock lock(*this);

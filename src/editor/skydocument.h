@@ -101,6 +101,9 @@ public:
     // --- Whole text -----------------------------------------------------------------------------
     QString GetText() const { return m_lines.GetTextStr(); }
     void SetText(const QString& text);
+    // Assigning the Lines property: a copy of the list becomes the text, the caret goes to
+    // (1, 1) and the undo list stays; a read-only document only beeps.
+    void AssignLines(const QStringList& lines);
     void SetTextUndoable(const QString& text);
     bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }

@@ -464,8 +464,21 @@ TEST_F(Document, WholeTextOperations)
     EXPECT_FALSE(doc.Modified());
     EXPECT_FALSE(doc.ReadOnly());
 
-    // Clearing the store outside an update also ends the history and leaves one empty line.
+    // Assigning lines keeps the history; a read-only document refuses them.
     type(QStringLiteral("q"));
+    const QStringList assigned = {"select", "", "from dual", ""};
+    doc.AssignLines(assigned);
+    EXPECT_EQ(lines(), assigned);
+    EXPECT_EQ(doc.Caret(), (SkyPos{1, 1}));
+    EXPECT_TRUE(doc.CanUndo());
+    doc.SetReadOnly(true);
+    doc.AssignLines({"x"});
+    EXPECT_EQ(lines(), assigned);
+    doc.SetReadOnly(false);
+    doc.AssignLines({});
+    EXPECT_EQ(lines(), QStringList({""}));
+
+    // Clearing the store outside an update also ends the history and leaves one empty line.
     doc.Lines().Clear();
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(lines(), QStringList({""}));
