@@ -242,6 +242,19 @@ void TSkyDocument::SetSelection(SkyPos anchor, SkyPos active)
     m_active = active;
 }
 
+SkyPos TSkyDocument::inText(SkyPos pos) const
+{
+    pos.line = std::clamp(pos.line, 1, std::max(m_lines.Count(), 1));
+    pos.col = SkyColumns::snapColumn(LineText(pos.line), std::max(pos.col, 1), true);
+    return pos;
+}
+
+void TSkyDocument::selectRange(SkyPos anchor, SkyPos active)
+{
+    m_anchor = inText(anchor);
+    m_active = inText(active);
+}
+
 QString TSkyDocument::GetSelText() const
 {
     if (!HasSelection())
@@ -404,6 +417,7 @@ void TSkyDocument::SetSelText(const QString& text)
             m_caret.col = std::min(SkyColumns::endColumn(last), SkyColumns::endColumn(parts.back()));
         }
     }
+    m_insertEnd = m_caret;
     m_caret = clampPos(m_caret);
     endDeferredRescan();
     m_lines.EndUpdate();
@@ -537,7 +551,7 @@ void TSkyDocument::ReplaceSelection(const QString& text)
     const bool backwards = m_active < m_anchor;
     const QString old = GetSelText();
     SetSelText(text);
-    const SkyPos end = m_caret;
+    const SkyPos end = m_insertEnd;
     m_undo.AddUndo(ukReplace, backwards ? end : start, backwards ? start : end, old, false);
     if (m_observer)
         m_observer->TextChanged();
@@ -708,13 +722,13 @@ void TSkyDocument::undoOne()
     case ukNone:
         break;
     case ukReplace: {
-        SetSelection(item.p1, item.p2);
+        selectRange(item.p1, item.p2);
         m_caret = SelBegin();
         m_undo.SetRedoText(GetSelText());
         SetSelText(item.text);
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
-        (p2 < p1 ? p1 : p2) = m_caret;
+        (p2 < p1 ? p1 : p2) = m_insertEnd;
         if (item.text.isEmpty()) {
             const SkyPos start = std::min(p1, p2);
             m_undo.SetRedoRange(start, start);
@@ -729,8 +743,8 @@ void TSkyDocument::undoOne()
         // Only the start of the deleted range still exists in the text. The text goes back where
         // it stood, blanks before it included, whatever trimming removed since.
         const SkyPos begin = std::min(item.p1, item.p2);
-        m_caret = clampPos(SkyPos{std::max(begin.col - item.prefix, 1), begin.line});
-        CollapseSelection(m_caret);
+        m_caret = inText(SkyPos{begin.col - item.prefix, begin.line});
+        m_anchor = m_active = m_caret;
         SetSelText(item.text);
         SetSelection(item.p1, item.p2);
         m_caret = clampPos(item.p2);
@@ -786,21 +800,21 @@ void TSkyDocument::redoOne()
     case ukNone:
         break;
     case ukReplace: {
-        SetSelection(item.p1, item.p2);
+        selectRange(item.p1, item.p2);
         m_caret = SelBegin();
         m_undo.SetUndoText(GetSelText());
         SetSelText(item.text);
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         if (item.text.isEmpty())
-            p1 = p2 = m_caret; // nothing was put in, so undo must not take the text after it away
+            p1 = p2 = m_insertEnd; // nothing was put in, so undo must not take the text after it away
         else
-            (p2 < p1 ? p1 : p2) = m_caret;
+            (p2 < p1 ? p1 : p2) = m_insertEnd;
         m_undo.SetUndoRange(p1, p2);
         break;
     }
     case ukDelete: {
-        SetSelection(item.p1, item.p2);
+        selectRange(item.p1, item.p2);
         const QString blanks = trimmedBlanksBeforeSelection();
         m_undo.SetUndoText(blanks + GetSelText(), int(blanks.size()));
         SetSelText(QString());

@@ -144,6 +144,9 @@ private:
     void storeChanged();
     // Limits a position into the text and moves it off the inside of a wide character.
     SkyPos clampPos(SkyPos pos, bool moveLeft = true) const;
+    // As clampPos without the caret's column limit: undo and redo reach text beyond it.
+    SkyPos inText(SkyPos pos) const;
+    void selectRange(SkyPos anchor, SkyPos active);
     // Index into line text of a column; pads the line in `text` with blanks when the column lies beyond it.
     static int padTo(QString& text, int column);
     static QString rightTrimmed(const QString& text);
@@ -180,6 +183,8 @@ private:
     SkyPos m_caret;
     SkyPos m_anchor;
     SkyPos m_active;
+    // Where the last SetSelText ended, before the caret was limited to its last column.
+    SkyPos m_insertEnd;
     int m_rememberedCol = 1;
     bool m_readOnly = false;
     bool m_insertMode = true;

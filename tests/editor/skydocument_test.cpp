@@ -551,6 +551,46 @@ TEST_F(Document, DeletingThroughReplaceUndoesAgainAfterRedo)
     }
 }
 
+TEST_F(Document, EditsNearTheLastCaretColumnUndoExactly)
+{
+    // The caret stops at column 9001 and a selection at 9000, but text reaches further: a paste
+    // that ends beyond them, or a character typed at the last caret column of a longer line,
+    // must still be taken away whole by undo.
+    const QString longLine(9990, QLatin1Char('a'));
+    struct Case {
+        int col;
+        QString text;
+    };
+    const Case cases[] = {
+        {8990, QStringLiteral("0123456789abcdefghij")},
+        {8995, QStringLiteral("xy\r\nz")},
+        {TSkyDocument::MaxColumn, QStringLiteral("q")},
+    };
+    for (const Case& c : cases) {
+        doc.SetText(longLine);
+        doc.SetCaret({c.col, 1});
+        doc.ReplaceSelection(c.text);
+        const QString edited = doc.GetText();
+        EXPECT_EQ(edited.size(), longLine.size() + c.text.size()) << c.col;
+        for (int round = 0; round < 2; ++round) {
+            doc.Undo();
+            EXPECT_TRUE(doc.GetText() == longLine) << c.col;
+            doc.Redo();
+            EXPECT_TRUE(doc.GetText() == edited) << c.col;
+        }
+    }
+    doc.SetText(longLine);
+    doc.ClearUndo();
+    doc.SetCaret({TSkyDocument::MaxColumn, 1});
+    doc.KeyPress(QLatin1Char('x'));
+    doc.SetInsertMode(false);
+    doc.SetCaret({TSkyDocument::MaxColumn, 1});
+    doc.KeyPress(QLatin1Char('y'));
+    while (doc.CanUndo())
+        doc.Undo();
+    EXPECT_TRUE(doc.GetText() == longLine);
+}
+
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
 {
     // Random commands at random places, blank space and wide characters included: undoing all of
