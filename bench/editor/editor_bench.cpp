@@ -93,34 +93,44 @@ void loadInto(TSkyDocument& doc, const QString& path)
     doc.LoadFromStream(file);
 }
 
-// Loading into the bare line store: time and peak memory against the file size.
-void BM_LoadLineStore(benchmark::State& state)
+// Times `load` over the file and reports its peak memory against the file size. `load` keeps what
+// it loaded alive until it returns, so the peak includes everything it built.
+template <typename Load>
+void measureLoad(benchmark::State& state, const QString& path, Load load)
 {
-    const QString path = scriptOfSize(state.range(0) * MB);
     const qint64 size = QFile(path).size();
     qint64 peak = 0;
-    int lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resetPeak();
         const qint64 base = statusKiB("VmRSS");
         state.ResumeTiming();
-        {
-            TSkyStringList store;
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            store.LoadFromStream(file);
-            lines = store.Count();
-            benchmark::DoNotOptimize(lines);
+        load([&] {
             state.PauseTiming();
             peak = std::max(peak, (statusKiB("VmHWM") - base) * 1024);
-        }
+        });
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * size);
-    state.counters["lines"] = lines;
     state.counters["file_MB"] = double(size) / MB;
     state.counters["peak_x_file"] = double(peak) / double(size);
+}
+
+// Loading into the bare line store: time and peak memory against the file size.
+void BM_LoadLineStore(benchmark::State& state)
+{
+    const QString path = scriptOfSize(state.range(0) * MB);
+    int lines = 0;
+    measureLoad(state, path, [&](auto loaded) {
+        TSkyStringList store;
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        store.LoadFromStream(file);
+        lines = store.Count();
+        benchmark::DoNotOptimize(lines);
+        loaded();
+    });
+    state.counters["lines"] = lines;
 }
 BENCHMARK(BM_LoadLineStore)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -169,27 +179,15 @@ BENCHMARK(BM_TokenRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LoadDocument(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
-    const qint64 size = QFile(path).size();
     TSkyParser parser;
     ApplySqlProfile(parser);
-    qint64 peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetPeak();
-        const qint64 base = statusKiB("VmRSS");
-        state.ResumeTiming();
-        {
-            TSkyDocument doc;
-            doc.SetParser(&parser);
-            loadInto(doc, path);
-            benchmark::DoNotOptimize(doc.LineCount());
-            state.PauseTiming();
-            peak = std::max(peak, (statusKiB("VmHWM") - base) * 1024);
-        }
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * size);
-    state.counters["peak_x_file"] = double(peak) / double(size);
+    measureLoad(state, path, [&](auto loaded) {
+        TSkyDocument doc;
+        doc.SetParser(&parser);
+        loadInto(doc, path);
+        benchmark::DoNotOptimize(doc.LineCount());
+        loaded();
+    });
 }
 BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
