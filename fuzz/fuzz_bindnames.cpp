@@ -3,7 +3,7 @@
 // and a single-table query's FROM and "*" are where it says.
 #include "fuzzcheck.h"
 
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 #include "db/sqlscan.h"
 
 #include <cstddef>

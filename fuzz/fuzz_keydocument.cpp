@@ -3,7 +3,7 @@
 // and after a save and reload, without disturbing any other key.
 #include "fuzzcheck.h"
 
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 #include "platform/textfile.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // "<prefix> identified by <word> <suffix>" never survives into the masked copy.
 #include "fuzzcheck.h"
 
-#include "app/passwordmask.h"
+#include "base/passwordmask.h"
 
 #include <cstddef>
 #include <cstdint>

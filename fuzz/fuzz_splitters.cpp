@@ -3,7 +3,7 @@
 // fields are joined again.
 #include "fuzzcheck.h"
 
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "app/appsettings.h"
 
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 #include "platform/textfile.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide settings that Quillmate.ini holds, their defaults and checks, and the settings
 // document itself. Loaded once at start-up, written back only at a confirmed exit.
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 #include <QString>
 

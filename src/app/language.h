@@ -1,7 +1,7 @@
 #pragma once
 // The language table: every caption and message in English, simplified or traditional Chinese.
 // The program keeps one current table and language number; windows and messages read them here.
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/quillmateapplication.h"
 
 #include "app/dialogs.h"
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 
 #include <exception>
 

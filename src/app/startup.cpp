@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 
 #include <QFile>
 

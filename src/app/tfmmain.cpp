@@ -6,7 +6,7 @@
 #include "app/startup.h"
 #include "app/tfmflash.h"
 #include "app/tfmpreferences.h"
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 #include "platform/hostinfo.h"
 
 #include <QCloseEvent>

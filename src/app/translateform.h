@@ -1,6 +1,6 @@
 #pragma once
 // Translates a window's captions and hints from the language table, by component name.
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 #include <QString>
 

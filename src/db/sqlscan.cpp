@@ -1,6 +1,6 @@
 #include "db/sqlscan.h"
 
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 namespace db {
 

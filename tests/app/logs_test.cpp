@@ -1,6 +1,6 @@
-#include "app/passwordmask.h"
+#include "base/passwordmask.h"
 #include "app/startup.h"
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 
 #include "common/tempfolder.h"
 

@@ -1,5 +1,5 @@
 #include "app/appsettings.h"
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 
 #include "common/tempfolder.h"
 

@@ -3,7 +3,7 @@
 #include "app/tfmflash.h"
 #include "app/tfmmain.h"
 #include "app/tfmpreferences.h"
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"

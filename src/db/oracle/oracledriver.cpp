@@ -1,6 +1,6 @@
 #include "db/oracle/oracledriver.h"
 
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 #include "db/dberror.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // The logging half of the dictionary toolbox: the process error log, the worksheets' activity logs
 // with their files, the log-file name patterns and the exit log.
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 #include <QDateTime>
 #include <QString>

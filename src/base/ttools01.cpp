@@ -1,4 +1,4 @@
-#include "app/ttools01.h"
+#include "base/ttools01.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "app/passwordmask.h"
+#include "base/passwordmask.h"
 
 #include <QRegularExpression>
 

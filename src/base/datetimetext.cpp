@@ -1,4 +1,4 @@
-#include "app/datetimetext.h"
+#include "base/datetimetext.h"
 
 namespace datetimetext {
 

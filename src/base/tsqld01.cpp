@@ -1,7 +1,7 @@
-#include "app/tsqld01.h"
+#include "base/tsqld01.h"
 
-#include "app/datetimetext.h"
-#include "app/passwordmask.h"
+#include "base/datetimetext.h"
+#include "base/passwordmask.h"
 #include "platform/textfile.h"
 
 #include <QDir>
