@@ -1,0 +1,5 @@
+#include "odpidouble.h"
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder, builds) {}
