@@ -222,7 +222,7 @@ QString Value::dateTimeText() const
     if (const std::optional<int> offset = utcOffsetMinutes()) {
         const int minutes = std::abs(*offset);
         text += QStringLiteral(" %1%2:%3")
-                    .arg(*offset < 0 ? u'-' : u'+')
+                    .arg(QChar(*offset < 0 ? u'-' : u'+'))
                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                     .arg(minutes % 60, 2, 10, QLatin1Char('0'));
     }

@@ -150,14 +150,14 @@ QString intervalText(const dpiData* data, quint32 nativeType)
         const dpiIntervalYM& v = data->value.asIntervalYM;
         const bool negative = v.years < 0 || v.months < 0;
         return QStringLiteral("%1%2-%3")
-            .arg(negative ? u'-' : u'+')
+            .arg(QChar(negative ? u'-' : u'+'))
             .arg(std::abs(v.years), 9, 10, QLatin1Char('0'))
             .arg(std::abs(v.months), 2, 10, QLatin1Char('0'));
     }
     const dpiIntervalDS& v = data->value.asIntervalDS;
     const bool negative = v.days < 0 || v.hours < 0 || v.minutes < 0 || v.seconds < 0 || v.fseconds < 0;
     return QStringLiteral("%1%2 %3:%4:%5.%6")
-        .arg(negative ? u'-' : u'+')
+        .arg(QChar(negative ? u'-' : u'+'))
         .arg(std::abs(v.days), 9, 10, QLatin1Char('0'))
         .arg(std::abs(v.hours), 2, 10, QLatin1Char('0'))
         .arg(std::abs(v.minutes), 2, 10, QLatin1Char('0'))
@@ -570,25 +570,10 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
         check(dpiRowid_getStringValue(data->value.asRowid, &s, &len));
         return Value::fromUtf8(QByteArrayView(s, len));
     }
-    case DPI_NATIVE_TYPE_LOB: {
-        if (oracleType == DPI_ORACLE_TYPE_BFILE)
-            return Value::fromText(QStringLiteral("(BFILE)"));
-        dpiLob* lob = data->value.asLOB;
-        uint64_t size = 0;
-        check(dpiLob_getSize(lob, &size));
-        uint64_t bufferSize = 0;
-        check(dpiLob_getBufferSize(lob, size, &bufferSize));
-        QByteArray buffer(qsizetype(bufferSize), Qt::Uninitialized);
-        uint64_t read = bufferSize;
-        if (size > 0)
-            check(dpiLob_readBytes(lob, 1, size, buffer.data(), &read));
-        else
-            read = 0;
-        buffer.truncate(qsizetype(read));
-        if (oracleType == DPI_ORACLE_TYPE_BLOB || oracleType == DPI_ORACLE_TYPE_BFILE)
-            return Value::fromBytes(buffer);
-        return Value::fromUtf8(buffer);
-    }
+    case DPI_NATIVE_TYPE_LOB:
+        // CLOB, NCLOB and BLOB columns are defined as LONG types and never come here: only BFILE does, whose
+        // file stays on the server.
+        return Value::fromText(QStringLiteral("(BFILE)"));
     default:
         // Objects, JSON and nested cursors have no cell form here.
         return Value::fromText(QStringLiteral("(unsupported type)"));

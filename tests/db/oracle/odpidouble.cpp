@@ -206,7 +206,9 @@ void store(dpiVar* var, uint32_t row, const Cell& cell)
         return;
     switch (var->nativeType) {
     case DPI_NATIVE_TYPE_TIMESTAMP:
-        d.value.asTimestamp = cell.timestamp;
+    case DPI_NATIVE_TYPE_INTERVAL_DS:
+    case DPI_NATIVE_TYPE_INTERVAL_YM:
+        d.value = cell.native;
         break;
     case DPI_NATIVE_TYPE_ROWID:
         var->rowids[row].text = cell.bytes;

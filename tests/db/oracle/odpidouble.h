@@ -27,15 +27,33 @@ struct Column {
     uint32_t clientSizeInBytes = 0;
 };
 
-// One value: bytes for texts, numbers, RAW and LOB contents; a timestamp for dates.
+// One value: bytes for texts, numbers, RAW, ROWID and LOB contents; the native value for dates and
+// intervals.
 struct Cell {
     bool isNull = false;
     std::string bytes;
-    dpiTimestamp timestamp{};
+    dpiDataBuffer native{};
 
     static Cell null() { return {true, {}, {}}; }
     static Cell text(std::string s) { return {false, std::move(s), {}}; }
-    static Cell time(dpiTimestamp t) { return {false, {}, t}; }
+    static Cell time(dpiTimestamp t)
+    {
+        Cell c;
+        c.native.asTimestamp = t;
+        return c;
+    }
+    static Cell interval(dpiIntervalDS ds)
+    {
+        Cell c;
+        c.native.asIntervalDS = ds;
+        return c;
+    }
+    static Cell interval(dpiIntervalYM ym)
+    {
+        Cell c;
+        c.native.asIntervalYM = ym;
+        return c;
+    }
 };
 
 struct Result {
