@@ -90,7 +90,8 @@ public:
     virtual bool isConnected() const = 0;
     // Asks the server whether the session is alive; never throws.
     virtual bool ping() = 0;
-    // Stops the statement running on this connection; the only call allowed from another thread.
+    // Stops the statement running on this connection; the only call allowed from another thread. Raises
+    // db::Error when the stop could not be sent, so the caller knows the statement may still run.
     virtual void cancel() = 0;
     virtual std::unique_ptr<Statement> createStatement() = 0;
     // The pseudo column that identifies a table row ("ROWID", "rowid").

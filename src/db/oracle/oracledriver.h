@@ -1,6 +1,7 @@
 #pragma once
 // The Oracle driver on ODPI-C. ODPI-C loads the Oracle Client at run time: without one, connecting fails
-// with its message (DPI-1047 ...). Texts and values travel as AL32UTF8; NUMBER arrives as exact text.
+// with its message (DPI-1047 ...). Texts and values travel as AL32UTF8; NUMBER arrives as exact text, LOB
+// contents with their rows, timestamps with nanoseconds and their offset.
 #include "db/driver.h"
 
 #include <atomic>
