@@ -238,6 +238,16 @@ std::string upper(std::string text)
     return text;
 }
 
+// A scripted failure happens once: true when it did.
+bool takeFailure(std::optional<Failure>& scripted)
+{
+    if (!scripted)
+        return false;
+    fail(*scripted);
+    scripted.reset();
+    return true;
+}
+
 int tooSmall(uint32_t size)
 {
     return fail({0, "DPI-1018: array size of " + std::to_string(size) + " is too small"});
@@ -377,11 +387,8 @@ int dpiConn_create(const dpiContext*, const char* userName, uint32_t userNameLen
     s.lastConnect.authMode = create->authMode;
     s.lastConnect.createMode = common->createMode;
     s.lastConnect.encoding = common->encoding ? common->encoding : "";
-    if (s.connectFailure) {
-        const Failure failure = *s.connectFailure;
-        s.connectFailure.reset();
-        return fail(failure);
-    }
+    if (takeFailure(s.connectFailure))
+        return DPI_FAILURE;
     *conn = track(new dpiConn, "dpiConn(" + s.lastConnect.user + ")");
     return DPI_SUCCESS;
 }
@@ -410,11 +417,8 @@ int dpiConn_ping(dpiConn* conn)
     log("dpiConn_ping");
     if (!isLive(conn))
         return notLive();
-    if (s.pingFailure) {
-        const Failure failure = *s.pingFailure;
-        s.pingFailure.reset();
-        return fail(failure);
-    }
+    if (takeFailure(s.pingFailure))
+        return DPI_FAILURE;
     return DPI_SUCCESS;
 }
 
@@ -425,11 +429,8 @@ int dpiConn_breakExecution(dpiConn* conn)
     log("dpiConn_breakExecution");
     if (!isLive(conn))
         return notLive();
-    if (s.breakFailure) {
-        const Failure failure = *s.breakFailure;
-        s.breakFailure.reset();
-        return fail(failure);
-    }
+    if (takeFailure(s.breakFailure))
+        return DPI_FAILURE;
     conn->breakRequested = true;
     s.breaks.notify_all();
     return DPI_SUCCESS;
