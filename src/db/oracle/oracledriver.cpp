@@ -134,14 +134,31 @@ FieldType fieldTypeOf(quint32 oracleType)
     }
 }
 
-// A parameter's date and time: a date-time value as it is, a text read as "yyyy-MM-dd hh:mm:ss[.zzz]".
+// A parameter's date and time: a date-time value as it is; a text in the form a date-time value shows,
+// "yyyy-MM-dd hh:mm:ss" with up to nine digits of fraction and an offset (" +05:30"), or a part of it.
 Value dateTimeOf(const Value& value)
 {
     if (value.type() == Value::Type::DateTime)
         return value;
-    bool ok = false;
-    const QDateTime parsed = value.toDateTime(&ok);
-    return ok ? Value::fromDateTime(parsed) : Value();
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2})(?:[ T](\d{2}:\d{2}(?::\d{2})?)(?:\.(\d{1,9}))?)?(?:\s*([+-])(\d{2}):(\d{2}))?$)"));
+    const QRegularExpressionMatch m = form.match(value.toString().trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate date = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QString clock = m.captured(2);
+    const QTime time = clock.isEmpty() ? QTime(0, 0)
+                                       : QTime::fromString(clock, clock.size() == 5 ? QStringLiteral("hh:mm")
+                                                                                    : QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const quint32 nanoseconds = m.captured(3).leftJustified(9, u'0').toUInt();
+    std::optional<int> offset;
+    if (!m.captured(4).isEmpty()) {
+        const int minutes = m.captured(5).toInt() * 60 + m.captured(6).toInt();
+        offset = m.captured(4) == u'-' ? -minutes : minutes;
+    }
+    return Value::fromTimestamp(QDateTime(date, time, Qt::UTC), nanoseconds, offset);
 }
 
 QString intervalText(const dpiData* data, quint32 nativeType)

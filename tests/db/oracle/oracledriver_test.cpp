@@ -235,7 +235,7 @@ TEST_F(OracleDriver, aFailingBlockGivesBackItsCursorVariable)
 
 TEST_F(OracleDriver, parametersAreBoundInTheirOwnTypes)
 {
-    const std::string update = "update t set d = :D, ts = :TS, tz = :TZ, s = :S, n = :N where d2 = :d";
+    const std::string update = "update t set d = :D, ts = :TS, tz = :TZ, t = :T, s = :S, n = :N where d2 = :d";
     Result r;
     r.statementType = DPI_STMT_TYPE_UPDATE;
     r.rowCount = 3;
@@ -255,23 +255,35 @@ TEST_F(OracleDriver, parametersAreBoundInTheirOwnTypes)
                          db::Value::fromText(QStringLiteral("O'Brien")), {}});
         binds.push_back({QStringLiteral("N"), db::ParamDirection::Input, db::FieldType::Number,
                          db::Value::fromNumberText("0.1"), {}});
+        // A timestamp's text as the grid shows it goes back as that timestamp.
+        binds.push_back({QStringLiteral("T"), db::ParamDirection::Input, db::FieldType::DateTime,
+                         db::Value::fromText(QStringLiteral("2024-05-06 07:08:09.123456 +05:30")), {}});
         // The same name again in another case is the same parameter.
         binds.push_back({QStringLiteral("d"), db::ParamDirection::Input, db::FieldType::DateTime,
                          db::Value::fromText(QStringLiteral("2024-05-06 07:08:09")), {}});
         stmt->execute(QString::fromStdString(update), binds);
         EXPECT_EQ(stmt->rowsAffected(), 3);
         EXPECT_TRUE(stmt->fields().isEmpty());
+
+        for (const char* text : {"2024-13-01 00:00:00", "2024-05-06 25:00:00", "06.05.2024", "2024-05-06 07:08:09 +5"}) {
+            std::vector<db::Bind> wrong;
+            wrong.push_back({QStringLiteral("D"), db::ParamDirection::Input, db::FieldType::DateTime,
+                             db::Value::fromText(QString::fromUtf8(text)), {}});
+            EXPECT_THROW(stmt->execute(QString::fromStdString(update), wrong), db::Error) << text;
+        }
     }
     const std::map<std::string, std::string> expected = {
         {"D", "DATE 2024-05-06 07:08:09.000000000"},
         {"TS", "TIMESTAMP 2024-05-06 07:08:09.123456789"},
         {"TZ", "TIMESTAMP_TZ 2024-05-06 07:08:09.000005000 -03:30"},
+        {"T", "TIMESTAMP_TZ 2024-05-06 07:08:09.123456000 +05:30"},
         {"S", "VARCHAR O'Brien"},
         {"N", "NUMBER 0.1"}};
     EXPECT_EQ(odpidouble::lastBinds(), expected);
-    EXPECT_THAT(odpidouble::calls("dpiStmt_bindByName"), testing::SizeIs(5));
+    EXPECT_THAT(odpidouble::calls("dpiStmt_bindByName"), testing::SizeIs(6));
     EXPECT_THAT(odpidouble::calls("dpiStmt_setPrefetchRows"), IsEmpty()) << "prefetch is for queries";
-    EXPECT_THAT(odpidouble::calls("dpiStmt_execute"), ElementsAre("dpiStmt_execute 32")) << "auto-commit on success";
+    EXPECT_THAT(odpidouble::calls("dpiStmt_execute"), ElementsAre("dpiStmt_execute 32"))
+        << "auto-commit on success; a wrong date is refused before anything runs";
 }
 
 TEST_F(OracleDriver, timestampsKeepNanosecondsAndOffsets)
