@@ -2,6 +2,7 @@
 // and that it gives back every handle it took.
 #include "db/dberror.h"
 #include "db/oracle/oracledriver.h"
+#include "db/query.h"
 #include "db/session.h"
 #include "odpidouble.h"
 
@@ -129,6 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"dpiConn_newVar NUMBER BYTES 30 0"}},
         FetchCase{"empty", 0, {30, 30}, {0, 0}, {"server fetch 0"}, {"dpiConn_newVar NUMBER BYTES 30 0"}}),
     [](const testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.label); });
+
+TEST_F(OracleDriver, aQueryOpenedWithAPageReadsTheRestInOneRoundTripOnLast)
+{
+    odpidouble::script(countingQuery, numbers(250));
+    {
+        db::Session session(connect());
+        db::Query query(&session);
+        query.setFetchRows(30);
+        query.setSql(QString::fromStdString(countingQuery));
+        query.open();
+        EXPECT_EQ(query.recordCount(), 30);
+        query.last();
+        EXPECT_EQ(query.recordCount(), 250);
+    }
+    EXPECT_THAT(odpidouble::calls("server fetch"), ElementsAre("server fetch 30", "server fetch 220"));
+}
 
 TEST_F(OracleDriver, lobsComeWithTheRowsAndKeepTheirTypes)
 {
