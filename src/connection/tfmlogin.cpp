@@ -303,7 +303,7 @@ void Tfmlogin::applyLanguage()
     TranslateForm(this);
     setWindowTitle(TranslateText(kSection, QStringLiteral("GroupBox1.caption"), QStringLiteral("Login")));
     cmtype->setToolTip(TranslateText(kSection, QStringLiteral("cmtype.caption"), QStringLiteral("Connect AS")));
-    const QStringList items = TranslateText(kSection, QStringLiteral("cmtype.items"),
+    const QStringList items = TranslateText(kMessage, QStringLiteral("fmlogin.cmtype.items"),
                                             QStringLiteral("Normal||As SYSOPER||As SYSDBA||As SYSASM"))
                                   .split(QStringLiteral("||"));
     const int current = std::max(0, cmtype->currentIndex());

@@ -1,5 +1,6 @@
 #include "app/appsettings.h"
 #include "app/childwindows.h"
+#include "app/language.h"
 #include "app/tfmmain.h"
 #include "app/worksheetservices.h"
 #include "connection/logindialogservice.h"
@@ -10,15 +11,18 @@
 #include "common/scripteddriver.h"
 #include "common/tempfolder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -295,6 +299,32 @@ TEST_F(Login, LocalPageOpensARealDatabaseFile)
         << errors().toStdString();
     EXPECT_EQ(window->outcome(), -1);
     EXPECT_EQ(QFile(dir.file(QStringLiteral("notes.db"))).size(), 4096) << "the file is left as it was";
+}
+
+TEST_F(Login, EveryCaptionIsTranslatedIntoBothChineseTables)
+{
+    SetCurrentLanguageTable(LoadBuiltInLanguageTable());
+    auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+    };
+    for (const int language : {LanguageChineseBig5, LanguageChineseGbk}) {
+        SetCurrentLanguageNumber(language);
+        Tfmlogin window(settings, document, QPixmap());
+        QStringList texts{window.windowTitle(), window.cmtype->toolTip()};
+        for (int i = 0; i < window.pc1->count(); ++i)
+            texts.append(window.pc1->tabText(i));
+        for (int i = 0; i < window.cmtype->count(); ++i)
+            texts.append(window.cmtype->itemText(i));
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (label != window.immain)
+                texts.append(label->text());
+        for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            if (!qobject_cast<QTabBar*>(button->parent()))
+                texts.append(button->objectName() + QLatin1Char('=') + button->text());
+        for (const QString& text : texts)
+            EXPECT_TRUE(chinese(text)) << language << ": " << text.toStdString();
+    }
+    SetCurrentLanguageNumber(LanguageEnglish);
 }
 
 // A stand-in worksheet for the main window's New Connection.
