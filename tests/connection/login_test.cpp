@@ -28,7 +28,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -325,6 +327,54 @@ TEST_F(Login, EveryCaptionIsTranslatedIntoBothChineseTables)
             EXPECT_TRUE(chinese(text)) << language << ": " << text.toStdString();
     }
     SetCurrentLanguageNumber(LanguageEnglish);
+}
+
+// A server that answers only when the test lets it.
+class SlowConnection : public db::Connection {
+public:
+    SlowConnection(std::shared_future<void> answer, std::atomic<bool>& gone)
+        : m_answer(std::move(answer)), m_gone(gone)
+    {
+    }
+    ~SlowConnection() override { m_gone = true; }
+    void open(const db::ConnectParams&) override { m_answer.wait(); }
+    void close() override {}
+    bool isConnected() const override { return true; }
+    bool ping() override { return true; }
+    void cancel() override {}
+    std::unique_ptr<db::Statement> createStatement() override { return nullptr; }
+    QString rowIdName() const override { return QStringLiteral("rowid"); }
+
+private:
+    std::shared_future<void> m_answer;
+    std::atomic<bool>& m_gone;
+};
+
+TEST_F(Login, TheDialogStaysResponsiveWhileTheServerIsSlowAndCancelStillWorks)
+{
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    std::atomic<bool> gone = false;
+    db::setDriverFactory([&](const db::ConnectParams&) { return std::make_unique<SlowConnection>(answered, gone); });
+
+    auto window = dialog();
+    fillTns(*window, QStringLiteral("ORCL.WORLD"), QStringLiteral("scott"), QStringLiteral("tiger"));
+    window->btok->click();
+    EXPECT_TRUE(window->isConnecting());
+    EXPECT_FALSE(window->btok->isEnabled());
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->isConnecting()) << "still waiting, and the events went on meanwhile";
+
+    window->btcancel->click();
+    EXPECT_EQ(window->outcome(), 0);
+    EXPECT_FALSE(window->isVisible());
+    answer.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&gone] { return gone.load(); }, 10000)) << "the abandoned session is closed";
+    QTest::qWait(20);
+    EXPECT_EQ(window->outcome(), 0) << "a late answer goes to nobody";
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    db::setDriverFactory({});
 }
 
 // A stand-in worksheet for the main window's New Connection.
