@@ -174,6 +174,11 @@ TEST_F(Login, DirectLoginConnectsWithoutTheRemarkAndKeepsItInTheCatalogue)
     EXPECT_EQ(window->cbhost->currentText(), QStringLiteral("10.0.0.5:1521:ORCL#TEST"));
     EXPECT_EQ(window->eddname->text(), QStringLiteral("scott"));
     EXPECT_EQ(window->eddpwd->text(), QStringLiteral("tiger"));
+    window->eddname->setText(QStringLiteral("system"));
+    window->pc1->setCurrentIndex(Tfmlogin::PageDirect);
+    window->buttonClicked(1);
+    EXPECT_EQ(window->eddpwd->text(), QStringLiteral("system")) << "Same as UserName on the page shown";
+    EXPECT_TRUE(window->edpwd->text().isEmpty());
 
     dialogs.answer(DialogService::Answer::Yes);
     window->buttonClicked(7);
@@ -275,6 +280,12 @@ TEST_F(Login, AFailedAttemptStillRecordsTheChosenTnsnamesFile)
     window->buttonClicked(4);
     EXPECT_EQ(errors(), QStringLiteral("The file is not a text file of net service names:") + dir.file("binary.ora"));
     EXPECT_EQ(window->cbalias->count(), 1) << "the list keeps its names";
+
+    dialogs.clear();
+    dialogs.fileName(dir.file(QStringLiteral("gone.ora")));
+    window->buttonClicked(4);
+    EXPECT_EQ(errors(), QStringLiteral("The tnsnames file does not exist:") + dir.file("gone.ora"));
+    EXPECT_EQ(window->cbalias->count(), 1);
 }
 
 TEST_F(Login, LocalPageOpensARealDatabaseFile)
