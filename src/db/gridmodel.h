@@ -30,7 +30,9 @@ public:
     const QString& lastError() const { return m_lastError; }
 
 private:
+    bool isCell(const QModelIndex& index) const;
     bool isEditing(int row) const;
+    void beginReset();
     void reset();
     void onRowsInserted(int first, int last);
     void onRowsRemoved(int first, int last);
@@ -38,6 +40,7 @@ private:
     QPointer<Dataset> m_dataset;
     int m_rows = 0;
     int m_columns = 0;
+    bool m_resetting = false;
     QString m_lastError;
 };
 
