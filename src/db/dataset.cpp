@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <numeric>
 
 namespace db {
 
@@ -250,9 +251,8 @@ int Dataset::fetchStep(int rows, bool announce)
 void Dataset::appendBookmarks(size_t count)
 {
     const Bookmark first = takeBookmarks(count);
-    m_serials.reserve(m_serials.size() + count);
-    for (size_t i = 0; i < count; ++i)
-        m_serials.push_back(Bookmark(first + i));
+    m_serials.resize(m_serials.size() + count);
+    std::iota(m_serials.end() - qsizetype(count), m_serials.end(), first);
 }
 
 // Fetched rows from `firstRow` on that this result has written itself are shown already: they go.

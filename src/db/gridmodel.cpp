@@ -46,20 +46,20 @@ void GridModel::setDataset(Dataset* dataset)
         connect(dataset, &Dataset::resultAboutToReset, this, &GridModel::beginReset);
         connect(dataset, &Dataset::resultReset, this, &GridModel::reset);
         connect(dataset, &Dataset::rowsAboutToBeInserted, this,
-                [this](int first, int last) { beginInsertRows({}, first, last); });
+                [this](int first, int last) { announce([&] { beginInsertRows({}, first, last); }); });
         connect(dataset, &Dataset::rowsInserted, this, &GridModel::onRowsInserted);
         connect(dataset, &Dataset::rowsAboutToBeRemoved, this,
-                [this](int first, int last) { beginRemoveRows({}, first, last); });
+                [this](int first, int last) { announce([&] { beginRemoveRows({}, first, last); }); });
         connect(dataset, &Dataset::rowsRemoved, this, &GridModel::onRowsRemoved);
         connect(dataset, &Dataset::rowChanged, this, [this](int row) {
             if (row >= 0 && row < m_rows)
-                emit dataChanged(index(row, 0), index(row, m_columns - 1));
+                announce([&] { emit dataChanged(index(row, 0), index(row, m_columns - 1)); });
         });
         connect(dataset, &QObject::destroyed, this, [this] {
             beginReset();
             m_rows = m_columns = 0;
             m_resetting = false;
-            endResetModel();
+            announce([this] { endResetModel(); });
         });
     }
     reset();
@@ -70,7 +70,7 @@ void GridModel::beginReset()
     if (m_resetting)
         return;
     m_resetting = true;
-    beginResetModel();
+    announce([this] { beginResetModel(); });
 }
 
 // The model keeps its own counts and moves them only between the begin and end notifications, so views
@@ -81,19 +81,19 @@ void GridModel::reset()
     m_resetting = false;
     m_rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
     m_columns = m_dataset && m_dataset->isActive() ? m_dataset->fieldCount() : 0;
-    endResetModel();
+    announce([this] { endResetModel(); });
 }
 
 void GridModel::onRowsInserted(int first, int last)
 {
     m_rows += last - first + 1;
-    endInsertRows();
+    announce([this] { endInsertRows(); });
 }
 
 void GridModel::onRowsRemoved(int first, int last)
 {
     m_rows -= last - first + 1;
-    endRemoveRows();
+    announce([this] { endRemoveRows(); });
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -159,7 +159,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const Value typed = typedValue(value.toString(), m_dataset->fieldInfo(index.column()).type);
         if (isEditing(index.row())) {
             m_dataset->field(index.column()).setValue(typed);
-            emit dataChanged(index, index);
+            announce([&] { emit dataChanged(index, index); });
             return true;
         }
         m_dataset->setRecNo(index.row());
@@ -177,7 +177,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 bool GridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->allFetched();
+    return !parent.isValid() && m_announcing == 0 && m_dataset && m_dataset->isActive() && !m_dataset->allFetched();
 }
 
 void GridModel::fetchMore(const QModelIndex& parent)

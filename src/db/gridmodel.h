@@ -32,6 +32,13 @@ public:
 private:
     bool isCell(const QModelIndex& index) const;
     bool isEditing(int row) const;
+    template <typename Notify>
+    void announce(Notify notify)
+    {
+        ++m_announcing;
+        notify();
+        --m_announcing;
+    }
     void beginReset();
     void reset();
     void onRowsInserted(int first, int last);
@@ -41,6 +48,9 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     bool m_resetting = false;
+    // While the model tells views of a change, observers that ask for more rows get none: a fetch inside
+    // that notification would start a second change before the first is complete.
+    int m_announcing = 0;
     QString m_lastError;
 };
 

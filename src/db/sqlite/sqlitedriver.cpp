@@ -67,7 +67,7 @@ SqliteConnection::~SqliteConnection()
     close();
 }
 
-void SqliteConnection::raise(int rc, bool lostTransaction) const
+Error SqliteConnection::error(int rc, bool lostTransaction) const
 {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
     QString msg = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
@@ -81,7 +81,7 @@ void SqliteConnection::raise(int rc, bool lostTransaction) const
     if (lostTransaction)
         msg += QStringLiteral("; the local database rolled back the open transaction, so its earlier "
                               "uncommitted changes are gone");
-    throw Error(msg, code);
+    return Error(msg, code);
 }
 
 SqliteConnection::Run::Run(SqliteConnection& connection) : m_conn(connection)
@@ -247,6 +247,7 @@ void SqliteStatement::beginIfNeeded(const QString& keyword)
         sqlite3_free(err);
         throw Error(msg, sqlite3_extended_errcode(db));
     }
+    m_begun = true;
 }
 
 // A server commits the open transaction before DDL and the DDL commits itself: the DDL runs outside the
@@ -310,6 +311,7 @@ void SqliteStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
     }
     bindAll(binds);
     SqliteConnection::Run run(m_conn);
+    m_begun = false;
     if (SqlScan::isDdlKeyword(keyword)) {
         commitBeforeDdl();
         m_heldWork = !sqlite3_get_autocommit(db);
@@ -356,14 +358,16 @@ void SqliteStatement::step()
         // where a server would undo the one statement: the message must not hide that.
         sqlite3* db = m_conn.handle();
         const bool lost = m_heldWork && sqlite3_get_autocommit(db);
-        try {
-            if ((rc & 0xff) == SQLITE_BUSY && m_conn.cancelled())
-                throw Error(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT);
-            m_conn.raise(rc, lost);
-        } catch (...) {
-            sqlite3_reset(m_stmt);
-            throw;
-        }
+        const Error error = (rc & 0xff) == SQLITE_BUSY && m_conn.cancelled()
+            ? Error(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT)
+            : m_conn.error(rc, lost);
+        sqlite3_reset(m_stmt);
+        // A transaction begun for this statement alone holds nothing now: ending it leaves the session as
+        // it was, and a later try does not meet an old read snapshot.
+        if (m_begun && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_begun = false;
+        throw error;
     }
 }
 
@@ -386,6 +390,7 @@ int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
         return 0;
     SqliteConnection::Run run(m_conn);
     m_heldWork = !sqlite3_get_autocommit(m_conn.handle());
+    m_begun = false;
     int rows = 0;
     const int columns = int(m_fields.size());
     while (m_hasRow && rows < maxRows) {

@@ -3,6 +3,7 @@
 // first change, so the texts "commit" and "rollback" work, and DDL commits it as a server does; a temporary
 // view `dual` keeps "select ... from dual" working. The file is opened in write-ahead-log mode so that
 // sessions on one file read and write side by side.
+#include "db/dberror.h"
 #include "db/driver.h"
 
 #include <atomic>
@@ -32,7 +33,8 @@ public:
     bool autoCommit() const { return m_autoCommit; }
     // Raises the connection's last error, or the text of `rc` when there is no connection. `lostTransaction`
     // adds that the engine rolled back the transaction that held earlier work.
-    [[noreturn]] void raise(int rc, bool lostTransaction = false) const;
+    [[noreturn]] void raise(int rc, bool lostTransaction = false) const { throw error(rc, lostTransaction); }
+    Error error(int rc, bool lostTransaction = false) const;
 
     // Whether the statement running now was asked to stop.
     bool cancelled() const { return m_run.load() == Cancelled; }
@@ -91,6 +93,7 @@ private:
     qint64 m_rowsAffected = 0;
     Value m_lastRowId;
     bool m_heldWork = false; // a transaction held earlier work when this statement began
+    bool m_begun = false;    // this statement began the implicit transaction
     // The rows an UPDATE changed, by table, to tell where a row whose key is its row identifier went.
     std::vector<std::pair<QByteArray, long long>> m_updated;
 };
