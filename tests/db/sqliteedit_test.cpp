@@ -70,6 +70,33 @@ TEST_F(Editing, theRowIdentifierIsReadButHidden)
     EXPECT_EQ(query->findField(QStringLiteral("rowid")), -1);
 }
 
+// A rowset XML file as a reader sees it: the attribute names of the schema and the rows' attributes.
+struct Rowset {
+    QStringList names;
+    QList<QXmlStreamAttributes> rows;
+    QString error;
+};
+
+Rowset readRowset(const QString& path)
+{
+    Rowset result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, {}, file.errorString()};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.qualifiedName() == QLatin1String("s:AttributeType"))
+            result.names << xml.attributes().value(QLatin1String("name")).toString();
+        else if (xml.qualifiedName() == QLatin1String("z:row"))
+            result.rows << xml.attributes();
+    }
+    if (xml.hasError())
+        result.error = xml.errorString();
+    return result;
+}
+
 enum class Kind { Edit, Insert, Delete };
 
 struct CachedCase {
@@ -398,22 +425,10 @@ TEST_F(Editing, theXmlFileParsesAndHoldsEveryRow)
     q.open();
     const QString path = folder.file(QStringLiteral("rows.xml"));
     q.saveToXml(path);
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
-    QStringList attributeNames;
-    QList<QXmlStreamAttributes> rows;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.qualifiedName() == QLatin1String("s:AttributeType"))
-            attributeNames << xml.attributes().value(QLatin1String("name")).toString();
-        else if (xml.qualifiedName() == QLatin1String("z:row"))
-            rows << xml.attributes();
-    }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(attributeNames, (QStringList{"n", "s", "r", "b", "c5"}));
+    const Rowset file = readRowset(path);
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    const QList<QXmlStreamAttributes>& rows = file.rows;
+    EXPECT_EQ(file.names, (QStringList{"n", "s", "r", "b", "c5"}));
     ASSERT_EQ(rows.size(), 50);
     EXPECT_EQ(rows[0].value(QLatin1String("s")), QLatin1String("row 1"));
     EXPECT_EQ(rows[0].value(QLatin1String("r")), QLatin1String("0.25"));
@@ -435,21 +450,11 @@ TEST_F(Editing, madeUpXmlNamesNeverCollide)
     q.open();
     const QString path = folder.file(QStringLiteral("names.xml"));
     q.saveToXml(path);
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
-    QStringList names;
-    QXmlStreamAttributes row;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.qualifiedName() == QLatin1String("s:AttributeType"))
-            names << xml.attributes().value(QLatin1String("name")).toString();
-        else if (xml.qualifiedName() == QLatin1String("z:row"))
-            row = xml.attributes();
-    }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const Rowset file = readRowset(path);
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    ASSERT_EQ(file.rows.size(), 1);
+    const QStringList& names = file.names;
+    const QXmlStreamAttributes& row = file.rows[0];
     ASSERT_EQ(names.size(), 4);
     EXPECT_EQ(names[0], QStringLiteral("c2"));
     EXPECT_EQ(names[2], QStringLiteral("c3"));

@@ -348,27 +348,27 @@ void SqliteStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
 void SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) {
-        m_hasRow = true;
-        return;
-    }
-    m_hasRow = false;
-    if (rc != SQLITE_DONE) {
-        // A write broken off (a cancel, a full disk) makes the engine roll back the whole transaction,
-        // where a server would undo the one statement: the message must not hide that.
-        sqlite3* db = m_conn.handle();
-        const bool lost = m_heldWork && sqlite3_get_autocommit(db);
-        const Error error = (rc & 0xff) == SQLITE_BUSY && m_conn.cancelled()
-            ? Error(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT)
-            : m_conn.error(rc, lost);
-        sqlite3_reset(m_stmt);
-        // A transaction begun for this statement alone holds nothing now: ending it leaves the session as
-        // it was, and a later try does not meet an old read snapshot.
-        if (m_begun && !sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_begun = false;
-        throw error;
-    }
+    m_hasRow = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(rc);
+}
+
+// A write broken off (a cancel, a full disk) makes the engine roll back the whole transaction, where a
+// server would undo the one statement: the message must not hide that.
+void SqliteStatement::fail(int rc)
+{
+    sqlite3* db = m_conn.handle();
+    const bool lost = m_heldWork && sqlite3_get_autocommit(db);
+    const Error error = (rc & 0xff) == SQLITE_BUSY && m_conn.cancelled()
+        ? Error(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT)
+        : m_conn.error(rc, lost);
+    sqlite3_reset(m_stmt);
+    // A transaction begun for this statement alone holds nothing now: ending it leaves the session as it
+    // was, and a later try does not meet an old read snapshot.
+    if (m_begun && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_begun = false;
+    throw error;
 }
 
 void SqliteStatement::describe()

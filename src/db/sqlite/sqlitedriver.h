@@ -80,6 +80,7 @@ public:
 private:
     void finish();
     void step();
+    [[noreturn, gnu::noinline, gnu::cold]] void fail(int rc);
     void describe();
     void bindAll(const std::vector<Bind>& binds);
     void beginIfNeeded(const QString& keyword);
