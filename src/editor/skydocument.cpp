@@ -35,9 +35,9 @@ TSkyDocument::TSkyDocument()
     m_lines.AfterPut = [this](int index) { lineEdited(index, index, 0); };
     // Replaced text is scanned in one pass rather than line by line as it is added.
     m_lines.AfterSetText = [this]() { RescanLineStates(0, true); };
+    m_lines.AfterClear = [this]() { endHistory(); };
     m_lines.OnChanged = [this]() { storeChanged(); };
     m_lines.OnCleared = [this]() {
-        m_undo.ClearUndo();
         if (m_observer)
             m_observer->TextChanged();
     };
@@ -439,6 +439,41 @@ void TSkyDocument::SetText(const QString& text)
         m_observer->CaretMoved();
 }
 
+void TSkyDocument::endHistory()
+{
+    if (m_keepHistory > 0)
+        return;
+    m_undo.ClearUndo();
+    m_undo.SetCleanPosition(-1);
+}
+
+void TSkyDocument::ClearUndo()
+{
+    m_undo.ClearUndo();
+    if (Modified())
+        m_undo.SetCleanPosition(-1);
+}
+
+bool TSkyDocument::coversWholeText(SkyPos a, SkyPos b) const
+{
+    const SkyPos begin = std::min(a, b);
+    const SkyPos end = std::max(a, b);
+    const int count = m_lines.Count();
+    return begin == SkyPos{1, 1} && (end.line > count || (end.line == count && end.col >= LineEndCol(count)));
+}
+
+void TSkyDocument::replaceWholeText(const QString& text)
+{
+    ++m_keepHistory;
+    m_lines.SetTextStr(text);
+    --m_keepHistory;
+    const int count = m_lines.Count();
+    m_insertEnd = count == 0 ? SkyPos{1, 1} : SkyPos{LineEndCol(count), count};
+    m_caret = clampPos(m_insertEnd);
+    CollapseSelection(m_caret);
+    m_rememberedCol = m_caret.col;
+}
+
 void TSkyDocument::AssignLines(const QStringList& lines)
 {
     if (refuseEdit())
@@ -452,7 +487,9 @@ void TSkyDocument::SetTextUndoable(const QString& text)
     m_lines.BeginUpdate();
     m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
     const QString old = GetText();
+    ++m_keepHistory;
     SetText(text);
+    --m_keepHistory;
     const int count = m_lines.Count();
     const SkyPos end = count == 0 ? SkyPos{1, 1} : SkyPos{LineEndCol(count), count};
     m_undo.AddUndo(ukReplace, SkyPos{1, 1}, end, old, false);
@@ -462,6 +499,8 @@ void TSkyDocument::SetTextUndoable(const QString& text)
 
 void TSkyDocument::SetModified(bool on)
 {
+    if (!on)
+        m_undo.SetCleanPosition(m_undo.UndoCount());
     if (m_lines.Modified() == on)
         return;
     m_lines.SetModified(on);
@@ -711,7 +750,7 @@ void TSkyDocument::Undo()
     }
     if (m_observer)
         m_observer->CaretMoved();
-    if (m_undo.UndoCount() == 0)
+    if (m_undo.UndoCount() == m_undo.CleanPosition())
         SetModified(false);
 }
 
@@ -724,8 +763,13 @@ void TSkyDocument::undoOne()
     case ukReplace: {
         selectRange(item.p1, item.p2);
         m_caret = SelBegin();
-        m_undo.SetRedoText(GetSelText());
-        SetSelText(item.text);
+        if (coversWholeText(item.p1, item.p2)) {
+            m_undo.SetRedoText(GetText());
+            replaceWholeText(item.text);
+        } else {
+            m_undo.SetRedoText(GetSelText());
+            SetSelText(item.text);
+        }
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         (p2 < p1 ? p1 : p2) = m_insertEnd;
@@ -745,7 +789,10 @@ void TSkyDocument::undoOne()
         const SkyPos begin = std::min(item.p1, item.p2);
         m_caret = inText(SkyPos{begin.col - item.prefix, begin.line});
         m_anchor = m_active = m_caret;
-        SetSelText(item.text);
+        if (LineCountNonEmpty() == 0 && m_caret == SkyPos{1, 1})
+            replaceWholeText(item.text);
+        else
+            SetSelText(item.text);
         SetSelection(item.p1, item.p2);
         m_caret = clampPos(item.p2);
         break;
@@ -802,8 +849,13 @@ void TSkyDocument::redoOne()
     case ukReplace: {
         selectRange(item.p1, item.p2);
         m_caret = SelBegin();
-        m_undo.SetUndoText(GetSelText());
-        SetSelText(item.text);
+        if (coversWholeText(item.p1, item.p2)) {
+            m_undo.SetUndoText(GetText());
+            replaceWholeText(item.text);
+        } else {
+            m_undo.SetUndoText(GetSelText());
+            SetSelText(item.text);
+        }
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         if (item.text.isEmpty())

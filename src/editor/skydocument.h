@@ -101,9 +101,13 @@ public:
     // --- Whole text -----------------------------------------------------------------------------
     QString GetText() const { return m_lines.GetTextStr(); }
     void SetText(const QString& text);
-    // Assigning the Lines property: a copy of the list becomes the text, the caret goes to
-    // (1, 1) and the undo list stays; a read-only document only beeps.
+    // SetText, AssignLines and loading end the undo history: records made for the old text
+    // would no longer fit the new one. Undoing edits made after them never clears Modified,
+    // since the text they put in was never saved.
+    // Assigning the Lines property: a copy of the list becomes the text and the caret goes to
+    // (1, 1); a read-only document only beeps.
     void AssignLines(const QStringList& lines);
+    // The new text as one undoable step (Replace All, Clear): undo brings the old text back exactly.
     void SetTextUndoable(const QString& text);
     bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
@@ -131,7 +135,7 @@ public:
     void Redo();
     bool CanUndo() const { return m_undo.UndoCount() > 0; }
     bool CanRedo() const { return m_undo.RedoCount() > 0; }
-    void ClearUndo() { m_undo.ClearUndo(); }
+    void ClearUndo();
 
 private:
     struct PaintLock {
@@ -142,6 +146,13 @@ private:
     void beginPaint();
     void endPaint();
     void storeChanged();
+    // The text was replaced wholesale outside an undoable step: the records no longer fit it.
+    void endHistory();
+    // Whether P1..P2 spans the whole text. Undoing or redoing such a record puts the text back
+    // exactly, blanks at line ends included, instead of trimming it line by line.
+    bool coversWholeText(SkyPos a, SkyPos b) const;
+    // Puts a whole text in as part of an undoable step; the caret ends after it.
+    void replaceWholeText(const QString& text);
     // Limits a position into the text and moves it off the inside of a wide character.
     SkyPos clampPos(SkyPos pos, bool moveLeft = true) const;
     // As clampPos without the caret's column limit: undo and redo reach text beyond it.
@@ -189,6 +200,8 @@ private:
     bool m_readOnly = false;
     bool m_insertMode = true;
     bool m_inChangeHandling = false;
+    // Set while a whole text goes in as part of an undoable step, which keeps the history.
+    int m_keepHistory = 0;
     int m_paintLock = 0;
     int m_lastRescanCount = 0;
     int m_deferRescan = 0;

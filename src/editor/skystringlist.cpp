@@ -151,6 +151,8 @@ void TSkyStringList::Clear()
     m_buffer = QByteArray();
     if (hadLines)
         changed();
+    if (AfterClear)
+        AfterClear();
     if (m_updateCount == 0 && OnCleared)
         OnCleared();
 }

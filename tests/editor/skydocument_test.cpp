@@ -3,6 +3,7 @@
 #include "editor/sqlprofile.h"
 
 #include <QBuffer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +257,7 @@ TEST_F(Document, TokenRunsStartFromTheStoredStateOfTheLineAbove)
 TEST_F(Document, TypingMergesIntoOneUndoStep)
 {
     doc.SetText(QStringLiteral("select"));
+    doc.SetModified(false); // as after loading it from a file
     doc.SetCaret({7, 1});
     type(QStringLiteral(" abc"));
     EXPECT_EQ(lines(), QStringList({"select abc"}));
@@ -464,13 +466,12 @@ TEST_F(Document, WholeTextOperations)
     EXPECT_FALSE(doc.Modified());
     EXPECT_FALSE(doc.ReadOnly());
 
-    // Assigning lines keeps the history; a read-only document refuses them.
+    // Assigning lines; a read-only document refuses them.
     type(QStringLiteral("q"));
     const QStringList assigned = {"select", "", "from dual", ""};
     doc.AssignLines(assigned);
     EXPECT_EQ(lines(), assigned);
     EXPECT_EQ(doc.Caret(), (SkyPos{1, 1}));
-    EXPECT_TRUE(doc.CanUndo());
     doc.SetReadOnly(true);
     doc.AssignLines({"x"});
     EXPECT_EQ(lines(), assigned);
@@ -482,6 +483,127 @@ TEST_F(Document, WholeTextOperations)
     doc.Lines().Clear();
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(lines(), QStringList({""}));
+}
+
+TEST_F(Document, UndoAfterAssignLinesNeverAppliesOldRecords)
+{
+    // Every way of putting a whole new text in without an undo step of its own ends the history:
+    // the records made for the old text would change the new one at their old positions.
+    const QString assigned = QStringLiteral("one\r\ntwo");
+    struct Case {
+        const char* name;
+        std::function<void(TSkyDocument&)> assign;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"AssignLines", [&](TSkyDocument& d) { d.AssignLines(assigned.split(QStringLiteral("\r\n"))); }, true},
+        {"SetText", [&](TSkyDocument& d) { d.SetText(assigned); }, true},
+        {"store SetTextStr", [&](TSkyDocument& d) { d.Lines().SetTextStr(assigned); }, true},
+        {"store SetTextBytes", [&](TSkyDocument& d) { d.Lines().SetTextBytes(assigned.toUtf8()); }, true},
+        {"store Clear inside an update",
+         [&](TSkyDocument& d) {
+             d.Lines().BeginUpdate();
+             d.Lines().Clear();
+             d.Lines().Add(QStringLiteral("one"));
+             d.Lines().Add(QStringLiteral("two"));
+             d.Lines().EndUpdate();
+         },
+         true},
+        {"LoadFromStream",
+         [&](TSkyDocument& d) {
+             QByteArray bytes = assigned.toUtf8();
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::ReadOnly);
+             d.LoadFromStream(buffer);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        TSkyDocument d;
+        d.SetParser(&parser);
+        d.SetText(QStringLiteral("select a\r\nfrom b\r\nwhere c"));
+        d.SetCaret({9, 1});
+        d.KeyPress(QLatin1Char('x'));
+        d.SetSelection({1, 2}, {5, 3});
+        d.DeleteSelection();
+        d.SetCaret({2, 1});
+        d.KeyReturn();
+        c.assign(d);
+        EXPECT_EQ(d.GetText(), assigned) << c.name;
+        EXPECT_FALSE(d.CanUndo()) << c.name;
+        d.Undo();
+        EXPECT_EQ(d.GetText(), assigned) << c.name;
+
+        // Edits after it undo back to the assigned text, which stays modified unless it was loaded.
+        d.SetCaret({4, 2});
+        d.KeyPress(QLatin1Char('!'));
+        d.Undo();
+        EXPECT_EQ(d.GetText(), assigned) << c.name;
+        EXPECT_FALSE(d.CanUndo()) << c.name;
+        EXPECT_EQ(d.Modified(), c.modified) << c.name;
+    }
+}
+
+TEST_F(Document, UndoingAWholeTextReplacementRestoresItExactly)
+{
+    // Replace All and Clear put a new text in as one step; undo brings back the old one with the
+    // blanks at its line ends, and the edits made before it still undo in place.
+    const QString loaded = QStringLiteral("select a  \r\n\tfrom b \r\n\r\n  ");
+    doc.SetText(loaded);
+    doc.SetCaret({1, 3});
+    type(QStringLiteral("x"));
+    const QString edited = doc.GetText();
+    for (const QString& replacement : {QStringLiteral("new  \r\ntext "), QString()}) {
+        doc.SetTextUndoable(replacement);
+        EXPECT_EQ(doc.GetText(), replacement);
+        doc.Undo();
+        EXPECT_TRUE(doc.GetText() == edited);
+        doc.Redo();
+        EXPECT_TRUE(doc.GetText() == replacement);
+        doc.Undo();
+    }
+    doc.Undo();
+    EXPECT_TRUE(doc.GetText() == loaded);
+    EXPECT_FALSE(doc.CanUndo());
+
+    // Selecting everything and deleting it is undone as exactly.
+    doc.SetSelection({1, 1}, {3, 4});
+    doc.DeleteSelection();
+    EXPECT_EQ(doc.GetText(), QString());
+    doc.Undo();
+    EXPECT_TRUE(doc.GetText() == loaded);
+}
+
+TEST_F(Document, UndoClearsModifiedOnlyWhereTheTextWasSaved)
+{
+    // Back at the undo count where the text was last saved, it is unmodified; anywhere else,
+    // including an undo count of 0 that no longer leads to the saved text, it stays modified.
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("ab"));
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("c"));
+    doc.SetModified(false); // saved here
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("d"));
+    doc.Undo();
+    EXPECT_FALSE(doc.Modified());
+    doc.Undo();
+    EXPECT_TRUE(doc.Modified());
+    doc.Undo();
+    EXPECT_EQ(doc.GetText(), QString());
+    EXPECT_TRUE(doc.Modified());
+
+    // Records dropped at the limit take the saved state with them.
+    TSkyDocument d;
+    d.UndoList().SetLimit(3);
+    for (const QChar c : QStringLiteral("abcd")) {
+        d.SetCaret({1, 1});
+        d.KeyPress(c);
+    }
+    while (d.CanUndo())
+        d.Undo();
+    EXPECT_EQ(d.GetText(), QStringLiteral("a"));
+    EXPECT_TRUE(d.Modified());
 }
 
 TEST_F(Document, SelectionTextAcrossLinesAndWideCharacters)
