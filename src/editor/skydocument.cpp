@@ -33,8 +33,8 @@ TSkyDocument::TSkyDocument()
     m_lines.AfterDelete = [this](int index) { lineEdited(std::max(index - 1, 0), index, -1); };
     m_lines.AfterInsert = [this](int index) { lineEdited(std::max(index - 1, 0), index, 1); };
     m_lines.AfterPut = [this](int index) { lineEdited(index, index, 0); };
-    // Replaced text is scanned in one pass rather than line by line as it is added.
-    m_lines.AfterSetText = [this]() { RescanLineStates(0, true); };
+    // States of a replaced text are computed as they are asked for, from the top.
+    m_lines.AfterSetText = [this]() { forgetLineStates(0); };
     m_lines.AfterClear = [this]() { endHistory(); };
     m_lines.OnChanged = [this]() { storeChanged(); };
     m_lines.OnCleared = [this]() {
@@ -100,23 +100,61 @@ void TSkyDocument::SetParser(TCustomSkyParser* parser)
 void TSkyDocument::ParserChanged()
 {
     m_lexer = m_parser ? std::make_unique<SkyLexer>(*m_parser) : nullptr;
-    RescanLineStates(0, true);
+    forgetLineStates(0);
+}
+
+void TSkyDocument::forgetLineStates(int from)
+{
+    m_lastRescanCount = 0;
+    m_statesKnown = std::min(m_statesKnown, std::max(from, 0));
+    if (m_observer && m_lines.Count() > 0)
+        m_observer->LineStatesChanged(std::min(from, m_lines.Count() - 1), m_lines.Count() - 1);
 }
 
 int TSkyDocument::GetLineState(int line, int& block) const
 {
     block = 0;
-    if (line < 0 || line >= m_lines.Count() || m_lines.LineState(line) < 0)
+    if (!m_lexer || line < 0 || line >= m_lines.Count())
         return SkyStateNormal;
+    ensureLineStates(line);
     const qint32 value = m_lines.LineState(line);
     block = SkyBlockOf(value);
     return SkyStateOf(value);
 }
 
+// Computing states the text already implies changes nothing a caller can see, so it may run
+// behind a const accessor.
+void TSkyDocument::ensureLineStates(int through) const
+{
+    through = std::min(through, m_lines.Count() - 1);
+    if (!m_lexer || through < m_statesKnown)
+        return;
+    auto* self = const_cast<TSkyDocument*>(this);
+    qint32 value = m_statesKnown > 0 ? m_lines.LineState(m_statesKnown - 1) : 0;
+    QString scratch;
+    for (int i = m_statesKnown; i <= through; ++i) {
+        const TSkyStringList::LineView view = m_lines.View(i, scratch);
+        value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
+        self->m_lines.SetLineState(i, value);
+    }
+    self->m_statesKnown = through + 1;
+}
+
+bool TSkyDocument::ComputeLineStatesAhead(int lines)
+{
+    if (!m_lexer)
+        return true;
+    ensureLineStates(m_statesKnown + std::max(lines, 1) - 1);
+    return m_statesKnown >= m_lines.Count();
+}
+
 void TSkyDocument::lineEdited(int from, int at, int shift)
 {
+    // Known states move with the lines they belong to.
+    if (shift != 0 && at < m_statesKnown)
+        m_statesKnown += shift;
     if (m_deferRescan == 0) {
-        RescanLineStates(from, false);
+        rescanLines(from, from, false, true);
         return;
     }
     if (m_dirtyFrom < 0) {
@@ -139,32 +177,48 @@ void TSkyDocument::endDeferredRescan()
     const int from = m_dirtyFrom;
     const int through = m_dirtyThrough;
     m_dirtyFrom = m_dirtyThrough = -1;
-    rescanLines(from, through, false);
+    rescanLines(from, through, false, true);
 }
 
-void TSkyDocument::RescanLineStates(int from, bool force) { rescanLines(from, from, force); }
+void TSkyDocument::RescanLineStates(int from, bool force) { rescanLines(from, from, force, false); }
 
-void TSkyDocument::rescanLines(int from, int through, bool force)
+void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit)
 {
     m_lastRescanCount = 0;
     const int count = m_lines.Count();
     if (!m_lexer || count == 0)
         return;
     from = std::clamp(from, 0, count - 1);
-    qint32 value = from > 0 ? std::max(m_lines.LineState(from - 1), 0) : 0;
+    if (afterEdit && from >= m_statesKnown) {
+        forgetLineStates(from); // nothing known there yet: states follow when asked for
+        return;
+    }
+    ensureLineStates(from - 1);
+    // Lines from here on hold values for an older text, so no value of theirs can end the pass.
+    const int known = m_statesKnown;
+    qint32 value = from > 0 ? m_lines.LineState(from - 1) : 0;
     QString scratch;
     int i = from;
+    bool converged = false;
     for (; i < count; ++i) {
+        if (afterEdit && (i >= known || i - from >= RescanAhead)) {
+            // What lies further is computed when it is asked for, from the states now stored.
+            m_statesKnown = i;
+            break;
+        }
         const TSkyStringList::LineView view = m_lines.View(i, scratch);
         value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
         ++m_lastRescanCount;
-        // A new line holds -1, which no computed value equals, so the pass never stops on it.
-        if (!force && i > std::max(from, through) && m_lines.LineState(i) == value)
+        if (!force && i > std::max(from, through) && i < known && m_lines.LineState(i) == value) {
+            converged = true;
             break;
+        }
         m_lines.SetLineState(i, value);
     }
+    if (i >= count)
+        m_statesKnown = count;
     if (m_observer)
-        m_observer->LineStatesChanged(from, std::min(i, count - 1));
+        m_observer->LineStatesChanged(from, converged ? i : count - 1);
 }
 
 SkyLexContext TSkyDocument::ContextAt(int line) const
@@ -179,6 +233,7 @@ void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<Sk
     runs.clear();
     if (line < 0 || line >= m_lines.Count())
         return;
+    ensureLineStates(line - 1);
     QString scratch;
     const TSkyStringList::LineView view = m_lines.View(line, scratch);
     if (!m_lexer) {

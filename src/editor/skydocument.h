@@ -45,18 +45,28 @@ public:
     TSkyUndoList& UndoList() { return m_undo; }
 
     // --- Parser and line states -------------------------------------------------------------
-    // Attaching a parser rescans every line; none makes the editor draw plain text.
+    // Line states are computed from the top as far as someone asks for them (GetLineState,
+    // ContextAt, TokenizeLine), so a long text shows at once; what is asked for is always exact.
+    // An edit recomputes known states below it until they stop changing, or at most RescanAhead
+    // lines, after which the rest is computed again when asked for.
+    static constexpr int RescanAhead = 4096;
+    // Attaching a parser forgets every state; none makes the editor draw plain text.
     void SetParser(TCustomSkyParser* parser);
     TCustomSkyParser* Parser() const { return m_parser; }
     // Call after changing the attached parser's description.
     void ParserChanged();
-    // The stored end state of a line (0-based); state 0 outside the text.
+    // The end state of a line (0-based), computed up to it when not known yet; state 0 outside
+    // the text. Cheap for lines above LineStatesKnown() and for the lines just below it.
     int GetLineState(int line, int& block) const;
     // Recomputes stored states from `from` (0-based) on; unless forced, stops at the first line
     // past `from` whose stored value does not change.
     void RescanLineStates(int from, bool force);
     // Lines whose state the last rescan computed.
     int LastRescanCount() const { return m_lastRescanCount; }
+    // How many lines from the top have their states computed.
+    int LineStatesKnown() const { return m_statesKnown; }
+    // Computes the states of up to `lines` more lines, for an idle-time fill; true when all are known.
+    bool ComputeLineStatesAhead(int lines);
     // Token runs of a line for drawing, continuing the context of the line above.
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
@@ -176,8 +186,12 @@ private:
     // A paste or deletion of many lines would otherwise rescan the text below once per line.
     void beginDeferredRescan();
     void endDeferredRescan();
-    // As RescanLineStates, never stopping before passing line `through`.
-    void rescanLines(int from, int through, bool force);
+    // As RescanLineStates, never stopping before passing line `through`. After an edit the pass
+    // goes no further than the known states and RescanAhead lines.
+    void rescanLines(int from, int through, bool force, bool afterEdit);
+    // States from line `from` on are to be computed again when asked for.
+    void forgetLineStates(int from);
+    void ensureLineStates(int through) const;
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
@@ -204,6 +218,8 @@ private:
     int m_keepHistory = 0;
     int m_paintLock = 0;
     int m_lastRescanCount = 0;
+    // Lines 0 .. m_statesKnown - 1 hold the exact states of the current text.
+    int m_statesKnown = 0;
     int m_deferRescan = 0;
     int m_dirtyFrom = -1;
     int m_dirtyThrough = -1;

@@ -183,6 +183,7 @@ TEST_F(Document, RescanStopsWhereStatesConverge)
     doc.SetText(text.join(QStringLiteral("\r\n")));
     EXPECT_EQ(state(12), 4);
     EXPECT_EQ(state(14), 0);
+    state(199); // every state known: edits now recompute what they change
 
     // A keystroke inside plain text computes its line and confirms the next.
     doc.SetCaret({5, 100});
@@ -202,10 +203,10 @@ TEST_F(Document, RescanStopsWhereStatesConverge)
     EXPECT_EQ(state(12), 0);
     EXPECT_EQ(state(13), 0);
 
-    // Re-attaching the parser recomputes every line to the same values.
+    // Re-attaching the parser forgets every state; asked for again, they are the same.
     const std::vector<qint32> before = states();
     doc.SetParser(&parser);
-    EXPECT_EQ(doc.LastRescanCount(), doc.LineCount());
+    EXPECT_EQ(doc.LineStatesKnown(), 0);
     EXPECT_EQ(states(), before);
 }
 
@@ -214,6 +215,7 @@ TEST_F(Document, PastingOrDeletingManyLinesScansTheTextBelowOnce)
     // Each comment of a pasted block opens and closes again; were the lines below rescanned
     // after every inserted line, a paste into a long text would cost lines x pasted lines.
     doc.SetText(QStringList(2000, QStringLiteral("select 1 from dual;")).join(QStringLiteral("\r\n")));
+    state(1999);
     QStringList block;
     for (int i = 0; i < 50; ++i)
         block << QStringLiteral("/* note") << QStringLiteral("   more */") << QStringLiteral("x;");
@@ -241,6 +243,60 @@ TEST_F(Document, PastingOrDeletingManyLinesScansTheTextBelowOnce)
         int b1 = 0, b2 = 0;
         ASSERT_EQ(doc.GetLineState(line, b1), fresh.GetLineState(line, b2)) << line;
     }
+}
+
+TEST_F(Document, LineStatesAreComputedAsFarAsAskedForAndStayExact)
+{
+    // A long text shows at once: states are computed down to the line asked for. Edits above,
+    // inside and below the known states, and a comment opened at the top of everything, leave
+    // every state as a scan of the whole text from the top gives it.
+    QStringList text;
+    for (int i = 0; i < 3 * TSkyDocument::RescanAhead; ++i)
+        text << (i % 97 == 5 ? QStringLiteral("x /* open") : i % 97 == 40 ? QStringLiteral("*/ 'q' -- c")
+                                                                         : QStringLiteral("select 'a' from t;"));
+    doc.SetText(text.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(doc.LineStatesKnown(), 0);
+    const SkyLexContext insideComment = doc.ContextAt(30);
+    EXPECT_EQ(doc.LineStatesKnown(), 30);
+    EXPECT_EQ(insideComment.state, SkyStateBlockComment);
+
+    auto expectExact = [&](const char* when) {
+        const SkyLexer lexer(parser);
+        qint32 value = 0;
+        for (int line = 0; line < doc.LineCount(); ++line) {
+            value = lexer.lineEndState(doc.LineText(line + 1), value);
+            ASSERT_EQ(state(line), value) << when << " line " << line;
+        }
+    };
+    struct Edit {
+        const char* name;
+        int knownThrough; // states asked for before the edit (-1: none)
+        std::function<void()> edit;
+    };
+    const Edit edits[] = {
+        {"type below the known states", 60, [&] { doc.SetCaret({1, 500}); type(QStringLiteral("/*")); }},
+        {"type above them", 3000, [&] { doc.SetCaret({1, 20}); type(QStringLiteral("'/*")); }},
+        {"open a comment at the top", 11000, [&] { doc.SetCaret({1, 1}); type(QStringLiteral("/*")); }},
+        {"break lines inside them", 9000, [&] { doc.SetCaret({3, 7000}); doc.KeyReturn(); doc.KeyReturn(); }},
+        {"paste across their end", 500, [&] { doc.SetSelection({1, 480}, {3, 520}); doc.ReplaceSelection(QStringLiteral("a\r\n/*\r\n")); }},
+        {"delete lines at their end", 700, [&] { doc.SetSelection({1, 690}, {1, 702}); doc.DeleteSelection(); }},
+        {"undo everything", 5000, [&] { while (doc.CanUndo()) doc.Undo(); }},
+    };
+    for (const Edit& e : edits) {
+        state(e.knownThrough);
+        e.edit();
+        EXPECT_LE(doc.LastRescanCount(), TSkyDocument::RescanAhead) << e.name;
+        expectExact(e.name);
+        doc.SetParser(&parser); // forget again for the next case
+    }
+    EXPECT_TRUE(doc.GetText() == text.join(QStringLiteral("\r\n")));
+
+    // An idle-time fill computes the rest piece by piece.
+    int rounds = 0;
+    while (!doc.ComputeLineStatesAhead(5000))
+        ++rounds;
+    EXPECT_EQ(rounds, (doc.LineCount() - 1) / 5000);
+    EXPECT_EQ(doc.LineStatesKnown(), doc.LineCount());
 }
 
 TEST_F(Document, TokenRunsStartFromTheStoredStateOfTheLineAbove)
