@@ -291,7 +291,20 @@ TEST_F(Document, LineStatesAreComputedAsFarAsAskedForAndStayExact)
     }
     EXPECT_TRUE(doc.GetText() == text.join(QStringLiteral("\r\n")));
 
+    // Values left from an older text below the known states never count as known when lines
+    // above them are deleted and the rest moves up.
+    doc.SetCaret({1, 706});
+    type(QStringLiteral("/*"));
+    state(800);
+    doc.SetParser(&parser);
+    doc.Lines().Put(705, QStringLiteral("x")); // not known: nothing computed
+    state(700);
+    doc.SetSelection({1, 691}, {1, 697});
+    doc.DeleteSelection();
+    expectExact("delete above values of an older text");
+
     // An idle-time fill computes the rest piece by piece.
+    doc.SetParser(&parser);
     int rounds = 0;
     while (!doc.ComputeLineStatesAhead(5000))
         ++rounds;
