@@ -1,8 +1,8 @@
 // Random edit, undo and redo sequences on the editor's document with the SQL description, with
 // whole texts put in as one undoable step or as a new start of the history: undoing everything
 // gives back the text the history starts from, redoing everything the furthest edited one, the caret
-// never stands inside a wide character, and the line states kept up through the edits equal those
-// of a fresh scan.
+// never stands inside a wide character, and the line states kept up through the edits, partly
+// computed as lines are painted, equal those of a fresh scan.
 #include "fuzzcheck.h"
 
 #include "editor/skycolumns.h"
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString start = doc.GetText();
     bool startSaved = true;
     for (int step = 0; step < 200 && !in.atEnd(); ++step) {
-        switch (in.next(12)) {
+        switch (in.next(13)) {
         case 0:
             doc.SetCaret(positionIn(in, doc));
             doc.CollapseSelection(doc.Caret());
@@ -163,6 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 10:
             doc.SetTextUndoable(trimmedLines(QString::fromUtf8(kPasted[in.next(int(std::size(kPasted)))])));
             break;
+        case 11: {
+            // Painting a line computes states down to it; edits then meet known and unknown states.
+            const int line = in.next(doc.LineCount());
+            SkyLexContext context = doc.ContextAt(line);
+            std::vector<SkyTokenRun> runs;
+            doc.TokenizeLine(line, context, runs);
+            FUZZ_CHECK(doc.LineStatesKnown() >= line);
+            break;
+        }
         default: {
             const int how = in.next(5);
             const bool loaded = assign(doc, how, trimmedLines(QString::fromUtf8(kPasted[in.next(int(std::size(kPasted)))])));
