@@ -826,6 +826,9 @@ TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
                     d.KeyPress(typed[next(7)]);
                 break;
             }
+            // Painting computes states down to some line, so edits meet known states too.
+            int block = 0;
+            d.GetLineState(next(d.LineCount()), block);
         }
         const QString edited = d.GetText();
         // The states kept up line by line equal those of a fresh scan.
