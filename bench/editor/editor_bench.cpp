@@ -1,5 +1,6 @@
 // Speed and memory of the editor model on generated SQL scripts: loading into the line store,
-// computing line states and token runs for every line, and one typed character plus its undo.
+// loading until the first screen can be painted, computing line states and token runs for every
+// line, and single edits plus their undo.
 #include "editor/skydocument.h"
 #include "editor/sqlprofile.h"
 
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <malloc.h>
 #include <map>
@@ -134,17 +136,59 @@ void BM_LoadLineStore(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLineStore)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The end-of-line states of every line (the pass a load or an attached parser runs).
+// Goals against which the figures below are reported, as "x_goal" (measured / goal; 1 or less
+// meets it).
+constexpr double StatesAndRunsGoalMs = 300;  // every line's state and token runs at 100 MB
+constexpr double LoadFirstScreenGoalMs = 1000; // loading 100 MB with a parser, first screen ready
+constexpr int ScreenLines = 60;
+
+// Loads a document with the SQL description attached.
+struct LoadedDocument {
+    explicit LoadedDocument(const QString& path)
+    {
+        ApplySqlProfile(parser);
+        doc.SetParser(&parser);
+        loadInto(doc, path);
+    }
+    TSkyParser parser;
+    TSkyDocument doc;
+};
+
+// The states of every line, as asked for by a jump to the last line.
+qint32 stateOfLastLine(TSkyDocument& doc)
+{
+    int block = 0;
+    return doc.GetLineState(doc.LineCount() - 1, block) + block;
+}
+
+// Token runs of `count` lines from `first`, continuing the context from line to line as painting does.
+qint64 paintLines(const TSkyDocument& doc, int first, int count)
+{
+    std::vector<SkyTokenRun> runs;
+    SkyLexContext context = doc.ContextAt(first);
+    qint64 total = 0;
+    for (int i = first; i < std::min(first + count, doc.LineCount()); ++i) {
+        doc.TokenizeLine(i, context, runs);
+        total += qint64(runs.size());
+    }
+    return total;
+}
+
+// The CPU time of one iteration divided by the goal.
+void reportGoal(benchmark::State& state, double goalMs)
+{
+    state.counters["x_goal"] = benchmark::Counter(goalMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate
+                                                                       | benchmark::Counter::kInvert);
+}
+
+// The end-of-line states of every line, computed from the top.
 void BM_LineStates(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
-    TSkyParser parser;
-    ApplySqlProfile(parser);
-    TSkyDocument doc;
-    loadInto(doc, path);
+    LoadedDocument loaded(path);
     for (auto _ : state) {
-        doc.SetParser(&parser);
-        benchmark::DoNotOptimize(doc.LastRescanCount());
+        loaded.doc.ParserChanged(); // forgets every state
+        benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
@@ -154,29 +198,58 @@ BENCHMARK(BM_LineStates)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)
 void BM_TokenRuns(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
-    TSkyParser parser;
-    ApplySqlProfile(parser);
-    TSkyDocument doc;
-    loadInto(doc, path);
-    doc.SetParser(&parser);
-    std::vector<SkyTokenRun> runs;
+    LoadedDocument loaded(path);
+    stateOfLastLine(loaded.doc);
     qint64 totalRuns = 0;
     for (auto _ : state) {
-        SkyLexContext context = doc.ContextAt(0);
-        totalRuns = 0;
-        for (int i = 0; i < doc.LineCount(); ++i) {
-            doc.TokenizeLine(i, context, runs);
-            totalRuns += qint64(runs.size());
-        }
+        totalRuns = paintLines(loaded.doc, 0, loaded.doc.LineCount());
         benchmark::DoNotOptimize(totalRuns);
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
-    state.counters["runs_per_line"] = double(totalRuns) / doc.LineCount();
+    state.counters["runs_per_line"] = double(totalRuns) / loaded.doc.LineCount();
 }
 BENCHMARK(BM_TokenRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Loading a document with a parser attached: the store plus every line's state.
+// Highlighting the whole file: every line's state, then every line's token runs.
+void BM_StatesAndRuns(benchmark::State& state)
+{
+    const QString path = scriptOfSize(state.range(0) * MB);
+    LoadedDocument loaded(path);
+    for (auto _ : state) {
+        loaded.doc.ParserChanged();
+        benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
+        benchmark::DoNotOptimize(paintLines(loaded.doc, 0, loaded.doc.LineCount()));
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    reportGoal(state, StatesAndRunsGoalMs);
+}
+BENCHMARK(BM_StatesAndRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading a document with a parser attached until its first screen can be painted: the store,
+// the states above the screen's last line and the screen's token runs. "first_screen_us" is the
+// painting part alone.
 void BM_LoadDocument(benchmark::State& state)
+{
+    const QString path = scriptOfSize(state.range(0) * MB);
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    double screenUs = 0;
+    measureLoad(state, path, [&](auto loaded) {
+        TSkyDocument doc;
+        doc.SetParser(&parser);
+        loadInto(doc, path);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(paintLines(doc, 0, ScreenLines));
+        screenUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        loaded();
+    });
+    state.counters["first_screen_us"] = screenUs;
+    reportGoal(state, LoadFirstScreenGoalMs);
+}
+BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading, then jumping to the last line: every state is needed before the last screen paints.
+void BM_LoadAndJumpToEnd(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
     TSkyParser parser;
@@ -185,11 +258,11 @@ void BM_LoadDocument(benchmark::State& state)
         TSkyDocument doc;
         doc.SetParser(&parser);
         loadInto(doc, path);
-        benchmark::DoNotOptimize(doc.LineCount());
+        benchmark::DoNotOptimize(paintLines(doc, doc.LineCount() - ScreenLines, ScreenLines));
         loaded();
     });
 }
-BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndJumpToEnd)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One character typed in the middle of the text, then undone; must not grow with the file.
 void BM_TypeAndUndo(benchmark::State& state)
