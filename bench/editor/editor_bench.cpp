@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <fstream>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -174,11 +174,19 @@ qint64 paintLines(const TSkyDocument& doc, int first, int count)
     return total;
 }
 
-// The CPU time of one iteration divided by the goal.
-void reportGoal(benchmark::State& state, double goalMs)
+// Thread CPU time in milliseconds: the machine may be shared, so goals are judged on CPU time.
+double cpuMs()
 {
-    state.counters["x_goal"] = benchmark::Counter(goalMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate
-                                                                       | benchmark::Counter::kInvert);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The CPU time of one iteration divided by the goal: 1 or less meets it.
+void reportGoal(benchmark::State& state, double totalCpuMs, double goalMs)
+{
+    state.counters["cpu_ms"] = totalCpuMs / double(state.iterations());
+    state.counters["x_goal"] = totalCpuMs / double(state.iterations()) / goalMs;
 }
 
 // The end-of-line states of every line, computed from the top.
@@ -215,13 +223,16 @@ void BM_StatesAndRuns(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
     LoadedDocument loaded(path);
+    double total = 0;
     for (auto _ : state) {
+        const double start = cpuMs();
         loaded.doc.ParserChanged();
         benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
         benchmark::DoNotOptimize(paintLines(loaded.doc, 0, loaded.doc.LineCount()));
+        total += cpuMs() - start;
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
-    reportGoal(state, StatesAndRunsGoalMs);
+    reportGoal(state, total, StatesAndRunsGoalMs);
 }
 BENCHMARK(BM_StatesAndRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -234,17 +245,20 @@ void BM_LoadDocument(benchmark::State& state)
     TSkyParser parser;
     ApplySqlProfile(parser);
     double screenUs = 0;
+    double total = 0;
     measureLoad(state, path, [&](auto loaded) {
+        const double start = cpuMs();
         TSkyDocument doc;
         doc.SetParser(&parser);
         loadInto(doc, path);
-        const auto start = std::chrono::steady_clock::now();
+        const double screenStart = cpuMs();
         benchmark::DoNotOptimize(paintLines(doc, 0, ScreenLines));
-        screenUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        screenUs = (cpuMs() - screenStart) * 1000;
+        total += cpuMs() - start;
         loaded();
     });
     state.counters["first_screen_us"] = screenUs;
-    reportGoal(state, LoadFirstScreenGoalMs);
+    reportGoal(state, total, LoadFirstScreenGoalMs);
 }
 BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
