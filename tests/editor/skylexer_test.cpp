@@ -331,6 +331,27 @@ TEST(SkyLexerMacros, MacroLinesAndTheirContinuation)
     EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{7, 0, 0, 0}));
 }
 
+TEST(SkyWordTable, FoldsOnlyLettersAtEveryLength)
+{
+    // Only "a"-"z" fold: the characters 32 below "{" and "`" are "[" and "@", which must not match.
+    const QStringList lists[2] = {{"exception_init", "a{b", "z`", "maxloghistory_x2"}, {"Go"}};
+    SkyWordTable table;
+    table.build(lists, 2, false);
+    struct Case {
+        const char* token;
+        int list;
+    };
+    const Case insensitive[] = {{"EXCEPTION_INIT", 0}, {"Exception_inIT", 0}, {"A{B", 0}, {"a[b", -1}, {"Z`", 0},
+                                {"z@", -1}, {"MAXLOGHISTORY_X2", 0}, {"maxloghistory_x3", -1}, {"gO", 1}, {"exception_ini", -1}};
+    for (const Case& c : insensitive)
+        EXPECT_EQ(table.find(c.token, qsizetype(strlen(c.token))), c.list) << c.token;
+    table.build(lists, 2, true);
+    EXPECT_EQ(table.find("Go", 2), 1);
+    EXPECT_EQ(table.find("GO", 2), -1);
+    EXPECT_EQ(table.find("EXCEPTION_INIT", 14), -1);
+    EXPECT_EQ(table.find("exception_init", 14), 0);
+}
+
 TEST_F(SqlLexer, NextTokenWidensBackwardsOnlyWhenAsked)
 {
     SkyLexer lexer(parser);
