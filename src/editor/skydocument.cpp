@@ -35,7 +35,10 @@ TSkyDocument::TSkyDocument()
     m_lines.AfterPut = [this](int index) { lineEdited(index, index, 0); };
     // States of a replaced text are computed as they are asked for, from the top.
     m_lines.AfterSetText = [this]() { forgetLineStates(0); };
-    m_lines.AfterClear = [this]() { endHistory(); };
+    m_lines.AfterClear = [this]() {
+        endHistory();
+        forgetLineStates(0);
+    };
     m_lines.OnChanged = [this]() { storeChanged(); };
     m_lines.OnCleared = [this]() {
         if (m_observer)
@@ -117,7 +120,7 @@ int TSkyDocument::GetLineState(int line, int& block) const
     if (!m_lexer || line < 0 || line >= m_lines.Count())
         return SkyStateNormal;
     ensureLineStates(line);
-    const qint32 value = m_lines.LineState(line);
+    const qint32 value = std::max(m_lines.LineState(line), 0);
     block = SkyBlockOf(value);
     return SkyStateOf(value);
 }
