@@ -92,6 +92,8 @@ SkyLexer::SkyLexer(const TCustomSkyParser& parser) : m_parser(parser)
     for (int base = 1; base <= 4; ++base)
         m_intSets[base - 1] = parser.intSet(base);
     m_statesAlone = statesAlonePossible();
+    for (unsigned c = 0; c < 256; ++c)
+        m_numberStart[c] = (c >= '0' && c <= '9') || int(c) == m_heads[0] || int(c) == m_heads[1] || int(c) == m_heads[3];
     for (unsigned c = 0; c < 128; ++c)
         m_stateStop[c] = m_stringSet.contains(c);
     for (const auto* list : {&m_lineComments, &m_openers})
@@ -546,7 +548,7 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
         if (c.state == SkyStateNormal && t.kind != SkyTokenKind::Punctuation
             && (cls == SkyClassNormal || cls >= SkyClassWords1)) {
             c.macroResumes = false;
-            if (cls == SkyClassNormal && t.kind == SkyTokenKind::Word)
+            if (cls == SkyClassNormal && t.kind == SkyTokenKind::Word && m_numberStart[unit(s[st])])
                 end = numberEnd(s, n, st, attr, end);
             addRun(st, end, attr);
             from = end;

@@ -98,6 +98,8 @@ private:
     int m_heads[4] = {-1, -1, -1, -1};
     SkyCharSet m_intSets[4];
     bool m_statesAlone = false;
+    // Characters a number can start with: digits and the head characters.
+    bool m_numberStart[256] = {};
     // Quotes and the first characters of line-comment markers and block-comment openers.
     bool m_stateStop[128] = {};
     std::vector<std::u16string> m_lineComments, m_openers, m_closers;

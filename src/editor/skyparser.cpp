@@ -180,6 +180,12 @@ void TCustomSkyParser::updateLongestKey()
 int TCustomSkyParser::classifyAscii(const char* text, qsizetype length, int& blockIndex, SkyAttrId& attr) const
 {
     blockIndex = -1;
+    if (length > 1 && !m_markerHeads.contains(text[0])) {
+        // Most tokens: no one-character class and no comment marker can match, only a word.
+        const int list = m_wordTable.find(text, length);
+        attr = list >= 0 ? SkyAttrId(int(SkyAttrId::Words1) + list) : SkyAttrId::NormalText;
+        return list >= 0 ? SkyClassWords1 + list : SkyClassNormal;
+    }
     int cls = -1;
     if (length == 0) {
         cls = SkyClassNormal;
