@@ -125,6 +125,12 @@ int TSkyDocument::GetLineState(int line, int& block) const
     return SkyStateOf(value);
 }
 
+qint32 TSkyDocument::endStateOf(int line, qint32 before, QString& scratch) const
+{
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    return view.isAscii ? m_lexer->lineEndState(view.ascii, before) : m_lexer->lineEndState(view.text, before);
+}
+
 // Computing states the text already implies changes nothing a caller can see, so it may run
 // behind a const accessor.
 void TSkyDocument::ensureLineStates(int through) const
@@ -136,8 +142,7 @@ void TSkyDocument::ensureLineStates(int through) const
     qint32 value = m_statesKnown > 0 ? m_lines.LineState(m_statesKnown - 1) : 0;
     QString scratch;
     for (int i = m_statesKnown; i <= through; ++i) {
-        const TSkyStringList::LineView view = m_lines.View(i, scratch);
-        value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
+        value = endStateOf(i, value, scratch);
         self->m_lines.SetLineState(i, value);
     }
     self->m_statesKnown = through + 1;
@@ -209,8 +214,7 @@ void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit
             m_statesKnown = i;
             break;
         }
-        const TSkyStringList::LineView view = m_lines.View(i, scratch);
-        value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
+        value = endStateOf(i, value, scratch);
         ++m_lastRescanCount;
         if (!force && i > std::max(from, through) && i < known && m_lines.LineState(i) == value) {
             converged = true;
@@ -510,6 +514,20 @@ void TSkyDocument::ClearUndo()
     m_undo.ClearUndo();
     if (Modified())
         m_undo.SetCleanPosition(-1);
+}
+
+QString TSkyDocument::replaceRange(SkyPos p1, SkyPos p2, const QString& text)
+{
+    selectRange(p1, p2);
+    m_caret = SelBegin();
+    if (coversWholeText(p1, p2)) {
+        const QString old = GetText();
+        replaceWholeText(text);
+        return old;
+    }
+    const QString old = GetSelText();
+    SetSelText(text);
+    return old;
 }
 
 bool TSkyDocument::coversWholeText(SkyPos a, SkyPos b) const
@@ -819,15 +837,7 @@ void TSkyDocument::undoOne()
     case ukNone:
         break;
     case ukReplace: {
-        selectRange(item.p1, item.p2);
-        m_caret = SelBegin();
-        if (coversWholeText(item.p1, item.p2)) {
-            m_undo.SetRedoText(GetText());
-            replaceWholeText(item.text);
-        } else {
-            m_undo.SetRedoText(GetSelText());
-            SetSelText(item.text);
-        }
+        m_undo.SetRedoText(replaceRange(item.p1, item.p2, item.text));
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         (p2 < p1 ? p1 : p2) = m_insertEnd;
@@ -905,15 +915,7 @@ void TSkyDocument::redoOne()
     case ukNone:
         break;
     case ukReplace: {
-        selectRange(item.p1, item.p2);
-        m_caret = SelBegin();
-        if (coversWholeText(item.p1, item.p2)) {
-            m_undo.SetUndoText(GetText());
-            replaceWholeText(item.text);
-        } else {
-            m_undo.SetUndoText(GetSelText());
-            SetSelText(item.text);
-        }
+        m_undo.SetUndoText(replaceRange(item.p1, item.p2, item.text));
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         if (item.text.isEmpty())

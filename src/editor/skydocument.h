@@ -161,6 +161,8 @@ private:
     // Whether P1..P2 spans the whole text. Undoing or redoing such a record puts the text back
     // exactly, blanks at line ends included, instead of trimming it line by line.
     bool coversWholeText(SkyPos a, SkyPos b) const;
+    // Undo and redo of a replacement: puts the text over P1..P2 and answers what stood there.
+    QString replaceRange(SkyPos p1, SkyPos p2, const QString& text);
     // Puts a whole text in as part of an undoable step; the caret ends after it.
     void replaceWholeText(const QString& text);
     // Limits a position into the text and moves it off the inside of a wide character.
@@ -192,6 +194,8 @@ private:
     // States from line `from` on are to be computed again when asked for.
     void forgetLineStates(int from);
     void ensureLineStates(int through) const;
+    // The state at the end of a line, given the one at the end of the line before.
+    qint32 endStateOf(int line, qint32 before, QString& scratch) const;
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
