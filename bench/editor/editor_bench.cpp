@@ -288,6 +288,8 @@ void BM_TypeAndUndo(benchmark::State& state)
     doc.SetParser(&parser);
     loadInto(doc, path);
     const int middle = doc.LineCount() / 2;
+    int block = 0;
+    doc.GetLineState(middle + ScreenLines, block); // painted down to the screen around the caret
     for (auto _ : state) {
         doc.SetCaret({3, middle});
         doc.KeyPress(QLatin1Char('x'));
@@ -308,6 +310,8 @@ void BM_LineBreakAndUndo(benchmark::State& state)
     doc.SetParser(&parser);
     loadInto(doc, path);
     const int middle = doc.LineCount() / 2;
+    int block = 0;
+    doc.GetLineState(middle + ScreenLines, block); // painted down to the screen around the caret
     for (auto _ : state) {
         doc.SetCaret({3, middle});
         doc.KeyReturn();
