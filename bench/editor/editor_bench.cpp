@@ -218,23 +218,26 @@ void BM_TokenRuns(benchmark::State& state)
 }
 BENCHMARK(BM_TokenRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Highlighting the whole file: every line's state, then every line's token runs.
+// Highlighting the whole file: every line's state and every line's token runs. Arg 0 asks for
+// every state first (a jump to the end), then paints from the top; arg 1 paints from the top
+// with no state known, so painting finds the states on its way.
 void BM_StatesAndRuns(benchmark::State& state)
 {
-    const QString path = scriptOfSize(state.range(0) * MB);
+    const QString path = scriptOfSize(100 * MB);
     LoadedDocument loaded(path);
     double total = 0;
     for (auto _ : state) {
         const double start = cpuMs();
         loaded.doc.ParserChanged();
-        benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
         benchmark::DoNotOptimize(paintLines(loaded.doc, 0, loaded.doc.LineCount()));
         total += cpuMs() - start;
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
     reportGoal(state, total, StatesAndRunsGoalMs);
 }
-BENCHMARK(BM_StatesAndRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StatesAndRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Loading a document with a parser attached until its first screen can be painted: the store,
 // the states above the screen's last line and the screen's token runs. "first_screen_us" is the

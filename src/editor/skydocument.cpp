@@ -249,10 +249,20 @@ void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<Sk
             runs.push_back({0, n, SkyAttrId::NormalText});
         return;
     }
+    // Painting the first line whose state is not known yet, from that line's own start state,
+    // reaches the state to keep for it: the line need not be scanned again.
+    const qint32 start = line > 0 ? m_lines.LineState(line - 1) : 0;
+    const bool learns = line == m_statesKnown && m_lexer->paintingReachesLineStates()
+        && SkyStateValue(context.state, context.block) == start;
     if (view.isAscii)
         m_lexer->tokenize(view.ascii, line, context, runs);
     else
         m_lexer->tokenize(view.text, line, context, runs);
+    if (learns) {
+        auto* self = const_cast<TSkyDocument*>(this);
+        self->m_lines.SetLineState(line, SkyStateValue(context.state, context.block));
+        self->m_statesKnown = line + 1;
+    }
 }
 
 // --- Caret and selection -------------------------------------------------------------------------

@@ -58,6 +58,9 @@ public:
     // The stored value at the end of a line, given the value at the end of the line before.
     qint32 lineEndState(QStringView text, qint32 before) const;
     qint32 lineEndState(QLatin1StringView ascii, qint32 before) const;
+    // Whether the state painting reaches at a line's end is the one lineEndState gives, which
+    // holds unless macros continue across lines.
+    bool paintingReachesLineStates() const { return m_wrap < 0; }
     // The state the run lexer reaches at the end of a line: what painting carries to the next.
     qint32 paintedEndState(QStringView text, qint32 before) const;
     // Whether lineEndState looks only at quotes and comment markers instead of cutting the line

@@ -259,6 +259,12 @@ TEST_F(Document, LineStatesAreComputedAsFarAsAskedForAndStayExact)
     const SkyLexContext insideComment = doc.ContextAt(30);
     EXPECT_EQ(doc.LineStatesKnown(), 30);
     EXPECT_EQ(insideComment.state, SkyStateBlockComment);
+    // Painting on from there keeps the states it reaches without scanning the lines again.
+    SkyLexContext context = insideComment;
+    std::vector<SkyTokenRun> runs;
+    for (int line = 30; line < 90; ++line)
+        doc.TokenizeLine(line, context, runs);
+    EXPECT_EQ(doc.LineStatesKnown(), 90);
 
     auto expectExact = [&](const char* when) {
         const SkyLexer lexer(parser);
