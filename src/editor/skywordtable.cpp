@@ -1,7 +1,6 @@
 #include "editor/skywordtable.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -20,37 +19,19 @@ inline unsigned char foldByte(unsigned char c, bool caseSensitive)
     return caseSensitive ? c : kFold.folded[c];
 }
 
-// Up to eight bytes as one number, the first byte lowest.
-inline quint64 load8(const char* p, qsizetype n)
-{
-    quint64 x = 0;
-    std::memcpy(&x, p, size_t(n));
-    return x;
-}
-
-// "a"-"z" to "A"-"Z" in all eight bytes at once; every other byte stays.
-inline quint64 foldBytes(quint64 x)
-{
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    const quint64 low7 = x & (0x7F * ones);
-    const quint64 atLeastA = low7 + (0x80 - 'a') * ones;  // top bit set where the byte >= 'a'
-    const quint64 aboveZ = low7 + (0x80 - 'z' - 1) * ones; // top bit set where the byte > 'z'
-    const quint64 lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
-    return x ^ (lower >> 2);
-}
-
 } // namespace
 
 // Mixes the length with the first and last (up to) eight folded bytes: cheap for the short
 // tokens of source text, and keywords seldom share both ends.
 quint32 SkyWordTable::hashOf(const char* text, qsizetype length) const
 {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    quint64 head = 0;
+    quint64 tail = 0;
     const qsizetype n = std::min<qsizetype>(length, 8);
-    quint64 head = load8(text, n);
-    quint64 tail = load8(text + length - n, n);
-    if (!m_caseSensitive) {
-        head = foldBytes(head);
-        tail = foldBytes(tail);
+    for (qsizetype i = 0; i < n; ++i) {
+        head = (head << 8) | foldByte(p[i], m_caseSensitive);
+        tail = (tail << 8) | foldByte(p[length - 1 - i], m_caseSensitive);
     }
     const quint64 x = (head ^ (tail * 0xff51afd7ed558ccdULL) ^ quint64(length)) * 0x9E3779B97F4A7C15ULL;
     return quint32(x >> 32);
@@ -61,12 +42,9 @@ bool SkyWordTable::keyEquals(const Slot& slot, const char* text, qsizetype lengt
     if (slot.keyLength != length)
         return false;
     const char* key = m_keys.constData() + slot.keyOffset;
-    for (qsizetype i = 0; i < length; i += 8) {
-        const qsizetype n = std::min<qsizetype>(length - i, 8);
-        const quint64 t = load8(text + i, n);
-        if ((m_caseSensitive ? t : foldBytes(t)) != load8(key + i, n))
+    for (qsizetype i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(key[i]) != foldByte(static_cast<unsigned char>(text[i]), m_caseSensitive))
             return false;
-    }
     return true;
 }
 
