@@ -1,13 +1,15 @@
-// Random edit, undo and redo sequences on the editor's document with the SQL description: undoing
-// everything gives back the starting text, redoing everything the furthest edited one, the caret
-// never stands inside a wide character, and the line states kept up through the edits equal those
-// of a fresh scan.
+// Random edit, undo and redo sequences on the editor's document with the SQL description, with
+// whole texts put in as one undoable step or as a new start of the history: undoing everything
+// gives back the text the history starts from, redoing everything the furthest edited one, the caret
+// never stands inside a wide character, and the line states kept up through the edits, partly
+// computed as lines are painted, equal those of a fresh scan.
 #include "fuzzcheck.h"
 
 #include "editor/skycolumns.h"
 #include "editor/skydocument.h"
 #include "editor/sqlprofile.h"
 
+#include <QBuffer>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +71,37 @@ void checkCaret(const TSkyDocument& doc)
     FUZZ_CHECK(SkyColumns::snapColumn(doc.LineText(caret.line), caret.col, true) == caret.col);
 }
 
+// Puts a whole text in by one of the ways that end the undo history; answers whether it counts
+// as loaded (unmodified).
+bool assign(TSkyDocument& doc, int how, const QString& text)
+{
+    switch (how) {
+    case 0:
+        doc.AssignLines(text.split(QStringLiteral("\r\n")));
+        return false;
+    case 1:
+        doc.SetText(text);
+        return false;
+    case 2:
+        doc.Lines().SetTextStr(text);
+        return false;
+    case 3:
+        doc.Lines().BeginUpdate();
+        doc.Lines().Clear();
+        for (const QString& line : text.split(QStringLiteral("\r\n")))
+            doc.Lines().Add(line);
+        doc.Lines().EndUpdate();
+        return false;
+    default: {
+        QByteArray bytes = text.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        doc.LoadFromStream(buffer);
+        return true;
+    }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -88,9 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSkyDocument doc;
     doc.SetParser(parser);
     doc.SetText(original);
-    const QString start = doc.GetText();
+    doc.SetModified(false);
+    // The text the history starts from, and whether undoing back to it leaves it unmodified.
+    QString start = doc.GetText();
+    bool startSaved = true;
     for (int step = 0; step < 200 && !in.atEnd(); ++step) {
-        switch (in.next(11)) {
+        switch (in.next(13)) {
         case 0:
             doc.SetCaret(positionIn(in, doc));
             doc.CollapseSelection(doc.Caret());
@@ -124,9 +160,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 9:
             doc.Redo();
             break;
-        default:
+        case 10:
             doc.SetTextUndoable(trimmedLines(QString::fromUtf8(kPasted[in.next(int(std::size(kPasted)))])));
             break;
+        case 11: {
+            // Painting a line computes states down to it; edits then meet known and unknown states.
+            const int line = in.next(doc.LineCount());
+            SkyLexContext context = doc.ContextAt(line);
+            std::vector<SkyTokenRun> runs;
+            doc.TokenizeLine(line, context, runs);
+            FUZZ_CHECK(doc.LineStatesKnown() >= line);
+            break;
+        }
+        default: {
+            const int how = in.next(5);
+            const bool loaded = assign(doc, how, trimmedLines(QString::fromUtf8(kPasted[in.next(int(std::size(kPasted)))])));
+            FUZZ_CHECK(!doc.CanUndo() && !doc.CanRedo());
+            start = doc.GetText();
+            startSaved = loaded;
+            break;
+        }
         }
         checkCaret(doc);
     }
@@ -148,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (doc.CanUndo())
         doc.Undo();
     FUZZ_CHECK(doc.GetText() == start);
-    FUZZ_CHECK(!edited || !doc.Modified());
+    FUZZ_CHECK(startSaved ? !edited || !doc.Modified() : doc.Modified());
     while (doc.CanRedo())
         doc.Redo();
     FUZZ_CHECK(doc.GetText() == furthest);

@@ -1,6 +1,7 @@
-// The editor's tokenizer over arbitrary lines, with the SQL description and with one that has
-// escapes, macros, character literals and number heads: runs cover every line exactly once, the
-// ASCII fast path agrees with the text path, and tokens found at a column contain that column.
+// The editor's tokenizer over arbitrary lines, with the SQL description, one that has escapes,
+// macros, character literals and number heads, and one with several comment markers: runs cover
+// every line exactly once, the ASCII fast path agrees with the text path, tokens found at a column
+// contain that column, and stored line states are those the run lexer reaches.
 #include "fuzzcheck.h"
 
 #include "editor/skylexer.h"
@@ -32,14 +33,29 @@ void applyMacroProfile(TCustomSkyParser& parser)
     parser.SetWords(1, {QStringLiteral("if"), QStringLiteral("else"), QStringLiteral("/*x")});
 }
 
+// A description whose line states are still found by a scan for quotes and markers alone, with
+// several markers of each kind, a block comment without a closer and numbers with a point.
+void applyBraceProfile(TCustomSkyParser& parser)
+{
+    parser.SetLineComments({QStringLiteral("//"), QStringLiteral("#")});
+    parser.SetBlockCommentOns({QStringLiteral("(*"), QStringLiteral("{"), QStringLiteral("/+")});
+    parser.SetBlockCommentOffs({QStringLiteral("*)"), QStringLiteral("}")});
+    parser.SetStringChars(QStringLiteral("\"`"));
+    parser.SetIntChars(3, QStringLiteral("0123456789."));
+    parser.SetIntHeadChar(4, QLatin1Char('$'));
+    parser.SetWords(1, {QStringLiteral("begin"), QStringLiteral("end")});
+}
+
 struct Parsers {
     Parsers()
     {
         ApplySqlProfile(sql);
         applyMacroProfile(macro);
+        applyBraceProfile(brace);
     }
     TSkyParser sql;
     TSkyParser macro;
+    TSkyParser brace;
 };
 
 bool isAscii(const QString& line)
@@ -75,10 +91,12 @@ void checkTokens(const SkyLexer& lexer, const QString& line)
 }
 
 // `agrees`: the run lexer, painting downwards, ends each line in the state the line store keeps
-// for it. Only checked for SQL: a macro continued across lines carries more than the stored value.
+// for it, and so does a line lexed on its own from any state. Not for macros: a macro continued
+// across lines carries more than the stored value.
 void lexLines(const TCustomSkyParser& parser, const QStringList& lines, bool agrees)
 {
     const SkyLexer lexer(parser);
+    FUZZ_CHECK(!agrees || lexer.scansStatesAlone());
     SkyLexContext context;
     qint32 stored = 0;
     std::vector<SkyTokenRun> runs;
@@ -91,8 +109,11 @@ void lexLines(const TCustomSkyParser& parser, const QStringList& lines, bool agr
         const SkyLexContext atStart = context;
         lexer.tokenize(line, i, context, runs);
         checkRuns(runs, line.size());
-        if (agrees)
+        if (agrees) {
             FUZZ_CHECK(SkyStateValue(context.state, context.block) == stored);
+            for (const qint32 from : {0, 4, 4 + 1024, 4 + 2048, 8})
+                FUZZ_CHECK(lexer.lineEndState(line, from) == lexer.paintedEndState(line, from));
+        }
         if (isAscii(line)) {
             const QByteArray latin1 = line.toLatin1();
             FUZZ_CHECK(lexer.lineEndState(QLatin1StringView(latin1), before) == stored);
@@ -113,7 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QStringList lines = platform::splitLines(fuzzText(data + 1, size - 1));
-    const bool sql = !(data[0] & 1);
-    lexLines(sql ? parsers.sql : parsers.macro, lines, sql);
+    switch (data[0] % 3) {
+    case 0:
+        lexLines(parsers.sql, lines, true);
+        break;
+    case 1:
+        lexLines(parsers.macro, lines, false);
+        break;
+    default:
+        lexLines(parsers.brace, lines, true);
+        break;
+    }
     return 0;
 }

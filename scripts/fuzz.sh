@@ -1,35 +1,28 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each over its seed inputs.
-# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...; default every target]
 # Prints one line per target: executions, speed, and the file of any crash found.
 # New inputs found go to build-fuzz/fuzz/work/<target>, crashes to build-fuzz/fuzz/crashes/<target>.
 set -euo pipefail
 seconds=${1:-60}
+shift || true
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 [seconds]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_FUZZ_BUILD:-$root/build-fuzz}
 
-# The fuzzers need clang and its libFuzzer runtime besides what the normal build needs.
+# The fuzzers need clang and its libFuzzer runtime, which the set-up installs with everything else.
 "$root/scripts/setup.sh"
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  echo "fuzz: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_SANITIZE=OFF >/dev/null
 cmake --build "$build" --target fuzzers -j2
 
 status=0
-for corpus in "$root"/fuzz/corpus/*/; do
-  target=$(basename "$corpus")
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=($(cd "$root/fuzz/corpus" && ls -d */ | tr -d /))
+for target in "${targets[@]}"; do
+  corpus="$root/fuzz/corpus/$target"
+  [ -d "$corpus" ] || { echo "fuzz: no seed folder $corpus" >&2; exit 2; }
   work="$build/fuzz/work/$target"
   crashes="$build/fuzz/crashes/$target"
   log="$build/fuzz/$target.log"

@@ -1,5 +1,6 @@
 // Speed and memory of the editor model on generated SQL scripts: loading into the line store,
-// computing line states and token runs for every line, and one typed character plus its undo.
+// loading until the first screen can be painted, computing line states and token runs for every
+// line, and single edits plus their undo.
 #include "editor/skydocument.h"
 #include "editor/sqlprofile.h"
 
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -134,17 +136,67 @@ void BM_LoadLineStore(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLineStore)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The end-of-line states of every line (the pass a load or an attached parser runs).
+// Goals against which the figures below are reported, as "x_goal" (measured / goal; 1 or less
+// meets it).
+constexpr double StatesAndRunsGoalMs = 300;  // every line's state and token runs at 100 MB
+constexpr double LoadFirstScreenGoalMs = 1000; // loading 100 MB with a parser, first screen ready
+constexpr int ScreenLines = 60;
+
+// Loads a document with the SQL description attached.
+struct LoadedDocument {
+    explicit LoadedDocument(const QString& path)
+    {
+        ApplySqlProfile(parser);
+        doc.SetParser(&parser);
+        loadInto(doc, path);
+    }
+    TSkyParser parser;
+    TSkyDocument doc;
+};
+
+// The states of every line, as asked for by a jump to the last line.
+qint32 stateOfLastLine(TSkyDocument& doc)
+{
+    int block = 0;
+    return doc.GetLineState(doc.LineCount() - 1, block) + block;
+}
+
+// Token runs of `count` lines from `first`, continuing the context from line to line as painting does.
+qint64 paintLines(const TSkyDocument& doc, int first, int count)
+{
+    std::vector<SkyTokenRun> runs;
+    SkyLexContext context = doc.ContextAt(first);
+    qint64 total = 0;
+    for (int i = first; i < std::min(first + count, doc.LineCount()); ++i) {
+        doc.TokenizeLine(i, context, runs);
+        total += qint64(runs.size());
+    }
+    return total;
+}
+
+// Thread CPU time in milliseconds: the machine may be shared, so goals are judged on CPU time.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The CPU time of one iteration divided by the goal: 1 or less meets it.
+void reportGoal(benchmark::State& state, double totalCpuMs, double goalMs)
+{
+    state.counters["cpu_ms"] = totalCpuMs / double(state.iterations());
+    state.counters["x_goal"] = totalCpuMs / double(state.iterations()) / goalMs;
+}
+
+// The end-of-line states of every line, computed from the top.
 void BM_LineStates(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
-    TSkyParser parser;
-    ApplySqlProfile(parser);
-    TSkyDocument doc;
-    loadInto(doc, path);
+    LoadedDocument loaded(path);
     for (auto _ : state) {
-        doc.SetParser(&parser);
-        benchmark::DoNotOptimize(doc.LastRescanCount());
+        loaded.doc.ParserChanged(); // forgets every state
+        benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
@@ -154,29 +206,67 @@ BENCHMARK(BM_LineStates)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)
 void BM_TokenRuns(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
-    TSkyParser parser;
-    ApplySqlProfile(parser);
-    TSkyDocument doc;
-    loadInto(doc, path);
-    doc.SetParser(&parser);
-    std::vector<SkyTokenRun> runs;
+    LoadedDocument loaded(path);
+    stateOfLastLine(loaded.doc);
     qint64 totalRuns = 0;
     for (auto _ : state) {
-        SkyLexContext context = doc.ContextAt(0);
-        totalRuns = 0;
-        for (int i = 0; i < doc.LineCount(); ++i) {
-            doc.TokenizeLine(i, context, runs);
-            totalRuns += qint64(runs.size());
-        }
+        totalRuns = paintLines(loaded.doc, 0, loaded.doc.LineCount());
         benchmark::DoNotOptimize(totalRuns);
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
-    state.counters["runs_per_line"] = double(totalRuns) / doc.LineCount();
+    state.counters["runs_per_line"] = double(totalRuns) / loaded.doc.LineCount();
 }
 BENCHMARK(BM_TokenRuns)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Loading a document with a parser attached: the store plus every line's state.
+// Highlighting the whole file: every line's state and every line's token runs. Arg 0 asks for
+// every state first (a jump to the end), then paints from the top; arg 1 paints from the top
+// with no state known, so painting finds the states on its way.
+void BM_StatesAndRuns(benchmark::State& state)
+{
+    const QString path = scriptOfSize(100 * MB);
+    LoadedDocument loaded(path);
+    double total = 0;
+    for (auto _ : state) {
+        const double start = cpuMs();
+        loaded.doc.ParserChanged();
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(stateOfLastLine(loaded.doc));
+        benchmark::DoNotOptimize(paintLines(loaded.doc, 0, loaded.doc.LineCount()));
+        total += cpuMs() - start;
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    reportGoal(state, total, StatesAndRunsGoalMs);
+}
+BENCHMARK(BM_StatesAndRuns)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading a document with a parser attached until its first screen can be painted: the store,
+// the states above the screen's last line and the screen's token runs. "first_screen_us" is the
+// painting part alone.
 void BM_LoadDocument(benchmark::State& state)
+{
+    const QString path = scriptOfSize(state.range(0) * MB);
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    double screenUs = 0;
+    double total = 0;
+    measureLoad(state, path, [&](auto loaded) {
+        const double start = cpuMs();
+        TSkyDocument doc;
+        doc.SetParser(&parser);
+        loadInto(doc, path);
+        const double screenStart = cpuMs();
+        benchmark::DoNotOptimize(paintLines(doc, 0, ScreenLines));
+        screenUs = (cpuMs() - screenStart) * 1000;
+        total += cpuMs() - start;
+        loaded();
+    });
+    state.counters["first_screen_us"] = screenUs;
+    reportGoal(state, total, LoadFirstScreenGoalMs);
+}
+BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading, then jumping to the last line: every state is needed before the last screen paints.
+void BM_LoadAndJumpToEnd(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
     TSkyParser parser;
@@ -185,11 +275,11 @@ void BM_LoadDocument(benchmark::State& state)
         TSkyDocument doc;
         doc.SetParser(&parser);
         loadInto(doc, path);
-        benchmark::DoNotOptimize(doc.LineCount());
+        benchmark::DoNotOptimize(paintLines(doc, doc.LineCount() - ScreenLines, ScreenLines));
         loaded();
     });
 }
-BENCHMARK(BM_LoadDocument)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndJumpToEnd)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One character typed in the middle of the text, then undone; must not grow with the file.
 void BM_TypeAndUndo(benchmark::State& state)
@@ -201,6 +291,8 @@ void BM_TypeAndUndo(benchmark::State& state)
     doc.SetParser(&parser);
     loadInto(doc, path);
     const int middle = doc.LineCount() / 2;
+    int block = 0;
+    doc.GetLineState(middle + ScreenLines, block); // painted down to the screen around the caret
     for (auto _ : state) {
         doc.SetCaret({3, middle});
         doc.KeyPress(QLatin1Char('x'));
@@ -221,6 +313,8 @@ void BM_LineBreakAndUndo(benchmark::State& state)
     doc.SetParser(&parser);
     loadInto(doc, path);
     const int middle = doc.LineCount() / 2;
+    int block = 0;
+    doc.GetLineState(middle + ScreenLines, block); // painted down to the screen around the caret
     for (auto _ : state) {
         doc.SetCaret({3, middle});
         doc.KeyReturn();

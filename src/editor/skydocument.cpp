@@ -33,11 +33,14 @@ TSkyDocument::TSkyDocument()
     m_lines.AfterDelete = [this](int index) { lineEdited(std::max(index - 1, 0), index, -1); };
     m_lines.AfterInsert = [this](int index) { lineEdited(std::max(index - 1, 0), index, 1); };
     m_lines.AfterPut = [this](int index) { lineEdited(index, index, 0); };
-    // Replaced text is scanned in one pass rather than line by line as it is added.
-    m_lines.AfterSetText = [this]() { RescanLineStates(0, true); };
+    // States of a replaced text are computed as they are asked for, from the top.
+    m_lines.AfterSetText = [this]() { forgetLineStates(0); };
+    m_lines.AfterClear = [this]() {
+        endHistory();
+        forgetLineStates(0);
+    };
     m_lines.OnChanged = [this]() { storeChanged(); };
     m_lines.OnCleared = [this]() {
-        m_undo.ClearUndo();
         if (m_observer)
             m_observer->TextChanged();
     };
@@ -100,23 +103,66 @@ void TSkyDocument::SetParser(TCustomSkyParser* parser)
 void TSkyDocument::ParserChanged()
 {
     m_lexer = m_parser ? std::make_unique<SkyLexer>(*m_parser) : nullptr;
-    RescanLineStates(0, true);
+    forgetLineStates(0);
+}
+
+void TSkyDocument::forgetLineStates(int from)
+{
+    m_lastRescanCount = 0;
+    m_statesKnown = std::min(m_statesKnown, std::max(from, 0));
+    if (m_observer && m_lines.Count() > 0)
+        m_observer->LineStatesChanged(std::min(from, m_lines.Count() - 1), m_lines.Count() - 1);
 }
 
 int TSkyDocument::GetLineState(int line, int& block) const
 {
     block = 0;
-    if (line < 0 || line >= m_lines.Count() || m_lines.LineState(line) < 0)
+    if (!m_lexer || line < 0 || line >= m_lines.Count())
         return SkyStateNormal;
-    const qint32 value = m_lines.LineState(line);
+    ensureLineStates(line);
+    const qint32 value = std::max(m_lines.LineState(line), 0);
     block = SkyBlockOf(value);
     return SkyStateOf(value);
 }
 
+qint32 TSkyDocument::endStateOf(int line, qint32 before, QString& scratch) const
+{
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    return view.isAscii ? m_lexer->lineEndState(view.ascii, before) : m_lexer->lineEndState(view.text, before);
+}
+
+// Computing states the text already implies changes nothing a caller can see, so it may run
+// behind a const accessor.
+void TSkyDocument::ensureLineStates(int through) const
+{
+    through = std::min(through, m_lines.Count() - 1);
+    if (!m_lexer || through < m_statesKnown)
+        return;
+    auto* self = const_cast<TSkyDocument*>(this);
+    qint32 value = m_statesKnown > 0 ? m_lines.LineState(m_statesKnown - 1) : 0;
+    QString scratch;
+    for (int i = m_statesKnown; i <= through; ++i) {
+        value = endStateOf(i, value, scratch);
+        self->m_lines.SetLineState(i, value);
+    }
+    self->m_statesKnown = through + 1;
+}
+
+bool TSkyDocument::ComputeLineStatesAhead(int lines)
+{
+    if (!m_lexer)
+        return true;
+    ensureLineStates(m_statesKnown + std::max(lines, 1) - 1);
+    return m_statesKnown >= m_lines.Count();
+}
+
 void TSkyDocument::lineEdited(int from, int at, int shift)
 {
+    // Known states move with the lines they belong to.
+    if (shift != 0 && at < m_statesKnown)
+        m_statesKnown += shift;
     if (m_deferRescan == 0) {
-        RescanLineStates(from, false);
+        rescanLines(from, from, false, true);
         return;
     }
     if (m_dirtyFrom < 0) {
@@ -139,32 +185,47 @@ void TSkyDocument::endDeferredRescan()
     const int from = m_dirtyFrom;
     const int through = m_dirtyThrough;
     m_dirtyFrom = m_dirtyThrough = -1;
-    rescanLines(from, through, false);
+    rescanLines(from, through, false, true);
 }
 
-void TSkyDocument::RescanLineStates(int from, bool force) { rescanLines(from, from, force); }
+void TSkyDocument::RescanLineStates(int from, bool force) { rescanLines(from, from, force, false); }
 
-void TSkyDocument::rescanLines(int from, int through, bool force)
+void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit)
 {
     m_lastRescanCount = 0;
     const int count = m_lines.Count();
     if (!m_lexer || count == 0)
         return;
     from = std::clamp(from, 0, count - 1);
-    qint32 value = from > 0 ? std::max(m_lines.LineState(from - 1), 0) : 0;
+    if (afterEdit && from >= m_statesKnown) {
+        forgetLineStates(from); // nothing known there yet: states follow when asked for
+        return;
+    }
+    ensureLineStates(from - 1);
+    // Lines from here on hold values for an older text, so no value of theirs can end the pass.
+    const int known = m_statesKnown;
+    qint32 value = from > 0 ? m_lines.LineState(from - 1) : 0;
     QString scratch;
     int i = from;
+    bool converged = false;
     for (; i < count; ++i) {
-        const TSkyStringList::LineView view = m_lines.View(i, scratch);
-        value = view.isAscii ? m_lexer->lineEndState(view.ascii, value) : m_lexer->lineEndState(view.text, value);
-        ++m_lastRescanCount;
-        // A new line holds -1, which no computed value equals, so the pass never stops on it.
-        if (!force && i > std::max(from, through) && m_lines.LineState(i) == value)
+        if (afterEdit && (i >= known || i - from >= RescanAhead)) {
+            // What lies further is computed when it is asked for, from the states now stored.
+            m_statesKnown = i;
             break;
+        }
+        value = endStateOf(i, value, scratch);
+        ++m_lastRescanCount;
+        if (!force && i > std::max(from, through) && i < known && m_lines.LineState(i) == value) {
+            converged = true;
+            break;
+        }
         m_lines.SetLineState(i, value);
     }
+    if (i >= count)
+        m_statesKnown = count;
     if (m_observer)
-        m_observer->LineStatesChanged(from, std::min(i, count - 1));
+        m_observer->LineStatesChanged(from, converged ? i : count - 1);
 }
 
 SkyLexContext TSkyDocument::ContextAt(int line) const
@@ -179,6 +240,7 @@ void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<Sk
     runs.clear();
     if (line < 0 || line >= m_lines.Count())
         return;
+    ensureLineStates(line - 1);
     QString scratch;
     const TSkyStringList::LineView view = m_lines.View(line, scratch);
     if (!m_lexer) {
@@ -187,10 +249,20 @@ void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<Sk
             runs.push_back({0, n, SkyAttrId::NormalText});
         return;
     }
+    // Painting the first line whose state is not known yet, from that line's own start state,
+    // reaches the state to keep for it: the line need not be scanned again.
+    const qint32 start = line > 0 ? m_lines.LineState(line - 1) : 0;
+    const bool learns = line == m_statesKnown && m_lexer->paintingReachesLineStates()
+        && SkyStateValue(context.state, context.block) == start;
     if (view.isAscii)
         m_lexer->tokenize(view.ascii, line, context, runs);
     else
         m_lexer->tokenize(view.text, line, context, runs);
+    if (learns) {
+        auto* self = const_cast<TSkyDocument*>(this);
+        self->m_lines.SetLineState(line, SkyStateValue(context.state, context.block));
+        self->m_statesKnown = line + 1;
+    }
 }
 
 // --- Caret and selection -------------------------------------------------------------------------
@@ -439,6 +511,55 @@ void TSkyDocument::SetText(const QString& text)
         m_observer->CaretMoved();
 }
 
+void TSkyDocument::endHistory()
+{
+    if (m_keepHistory > 0)
+        return;
+    m_undo.ClearUndo();
+    m_undo.SetCleanPosition(-1);
+}
+
+void TSkyDocument::ClearUndo()
+{
+    m_undo.ClearUndo();
+    if (Modified())
+        m_undo.SetCleanPosition(-1);
+}
+
+QString TSkyDocument::replaceRange(SkyPos p1, SkyPos p2, const QString& text)
+{
+    selectRange(p1, p2);
+    m_caret = SelBegin();
+    if (coversWholeText(p1, p2)) {
+        const QString old = GetText();
+        replaceWholeText(text);
+        return old;
+    }
+    const QString old = GetSelText();
+    SetSelText(text);
+    return old;
+}
+
+bool TSkyDocument::coversWholeText(SkyPos a, SkyPos b) const
+{
+    const SkyPos begin = std::min(a, b);
+    const SkyPos end = std::max(a, b);
+    const int count = m_lines.Count();
+    return begin == SkyPos{1, 1} && (end.line > count || (end.line == count && end.col >= LineEndCol(count)));
+}
+
+void TSkyDocument::replaceWholeText(const QString& text)
+{
+    ++m_keepHistory;
+    m_lines.SetTextStr(text);
+    --m_keepHistory;
+    const int count = m_lines.Count();
+    m_insertEnd = count == 0 ? SkyPos{1, 1} : SkyPos{LineEndCol(count), count};
+    m_caret = clampPos(m_insertEnd);
+    CollapseSelection(m_caret);
+    m_rememberedCol = m_caret.col;
+}
+
 void TSkyDocument::AssignLines(const QStringList& lines)
 {
     if (refuseEdit())
@@ -452,7 +573,9 @@ void TSkyDocument::SetTextUndoable(const QString& text)
     m_lines.BeginUpdate();
     m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
     const QString old = GetText();
+    ++m_keepHistory;
     SetText(text);
+    --m_keepHistory;
     const int count = m_lines.Count();
     const SkyPos end = count == 0 ? SkyPos{1, 1} : SkyPos{LineEndCol(count), count};
     m_undo.AddUndo(ukReplace, SkyPos{1, 1}, end, old, false);
@@ -462,6 +585,8 @@ void TSkyDocument::SetTextUndoable(const QString& text)
 
 void TSkyDocument::SetModified(bool on)
 {
+    if (!on)
+        m_undo.SetCleanPosition(m_undo.UndoCount());
     if (m_lines.Modified() == on)
         return;
     m_lines.SetModified(on);
@@ -711,7 +836,7 @@ void TSkyDocument::Undo()
     }
     if (m_observer)
         m_observer->CaretMoved();
-    if (m_undo.UndoCount() == 0)
+    if (m_undo.UndoCount() == m_undo.CleanPosition())
         SetModified(false);
 }
 
@@ -722,10 +847,7 @@ void TSkyDocument::undoOne()
     case ukNone:
         break;
     case ukReplace: {
-        selectRange(item.p1, item.p2);
-        m_caret = SelBegin();
-        m_undo.SetRedoText(GetSelText());
-        SetSelText(item.text);
+        m_undo.SetRedoText(replaceRange(item.p1, item.p2, item.text));
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         (p2 < p1 ? p1 : p2) = m_insertEnd;
@@ -745,7 +867,10 @@ void TSkyDocument::undoOne()
         const SkyPos begin = std::min(item.p1, item.p2);
         m_caret = inText(SkyPos{begin.col - item.prefix, begin.line});
         m_anchor = m_active = m_caret;
-        SetSelText(item.text);
+        if (LineCountNonEmpty() == 0 && m_caret == SkyPos{1, 1})
+            replaceWholeText(item.text);
+        else
+            SetSelText(item.text);
         SetSelection(item.p1, item.p2);
         m_caret = clampPos(item.p2);
         break;
@@ -800,10 +925,7 @@ void TSkyDocument::redoOne()
     case ukNone:
         break;
     case ukReplace: {
-        selectRange(item.p1, item.p2);
-        m_caret = SelBegin();
-        m_undo.SetUndoText(GetSelText());
-        SetSelText(item.text);
+        m_undo.SetUndoText(replaceRange(item.p1, item.p2, item.text));
         SkyPos p1 = item.p1;
         SkyPos p2 = item.p2;
         if (item.text.isEmpty())

@@ -45,18 +45,28 @@ public:
     TSkyUndoList& UndoList() { return m_undo; }
 
     // --- Parser and line states -------------------------------------------------------------
-    // Attaching a parser rescans every line; none makes the editor draw plain text.
+    // Line states are computed from the top as far as someone asks for them (GetLineState,
+    // ContextAt, TokenizeLine), so a long text shows at once; what is asked for is always exact.
+    // An edit recomputes known states below it until they stop changing, or at most RescanAhead
+    // lines, after which the rest is computed again when asked for.
+    static constexpr int RescanAhead = 4096;
+    // Attaching a parser forgets every state; none makes the editor draw plain text.
     void SetParser(TCustomSkyParser* parser);
     TCustomSkyParser* Parser() const { return m_parser; }
     // Call after changing the attached parser's description.
     void ParserChanged();
-    // The stored end state of a line (0-based); state 0 outside the text.
+    // The end state of a line (0-based), computed up to it when not known yet; state 0 outside
+    // the text. Cheap for lines above LineStatesKnown() and for the lines just below it.
     int GetLineState(int line, int& block) const;
     // Recomputes stored states from `from` (0-based) on; unless forced, stops at the first line
     // past `from` whose stored value does not change.
     void RescanLineStates(int from, bool force);
     // Lines whose state the last rescan computed.
     int LastRescanCount() const { return m_lastRescanCount; }
+    // How many lines from the top have their states computed.
+    int LineStatesKnown() const { return m_statesKnown; }
+    // Computes the states of up to `lines` more lines, for an idle-time fill; true when all are known.
+    bool ComputeLineStatesAhead(int lines);
     // Token runs of a line for drawing, continuing the context of the line above.
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
@@ -101,9 +111,13 @@ public:
     // --- Whole text -----------------------------------------------------------------------------
     QString GetText() const { return m_lines.GetTextStr(); }
     void SetText(const QString& text);
-    // Assigning the Lines property: a copy of the list becomes the text, the caret goes to
-    // (1, 1) and the undo list stays; a read-only document only beeps.
+    // SetText, AssignLines and loading end the undo history: records made for the old text
+    // would no longer fit the new one. Undoing edits made after them never clears Modified,
+    // since the text they put in was never saved.
+    // Assigning the Lines property: a copy of the list becomes the text and the caret goes to
+    // (1, 1); a read-only document only beeps.
     void AssignLines(const QStringList& lines);
+    // The new text as one undoable step (Replace All, Clear): undo brings the old text back exactly.
     void SetTextUndoable(const QString& text);
     bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
@@ -131,7 +145,7 @@ public:
     void Redo();
     bool CanUndo() const { return m_undo.UndoCount() > 0; }
     bool CanRedo() const { return m_undo.RedoCount() > 0; }
-    void ClearUndo() { m_undo.ClearUndo(); }
+    void ClearUndo();
 
 private:
     struct PaintLock {
@@ -142,6 +156,15 @@ private:
     void beginPaint();
     void endPaint();
     void storeChanged();
+    // The text was replaced wholesale outside an undoable step: the records no longer fit it.
+    void endHistory();
+    // Whether P1..P2 spans the whole text. Undoing or redoing such a record puts the text back
+    // exactly, blanks at line ends included, instead of trimming it line by line.
+    bool coversWholeText(SkyPos a, SkyPos b) const;
+    // Undo and redo of a replacement: puts the text over P1..P2 and answers what stood there.
+    QString replaceRange(SkyPos p1, SkyPos p2, const QString& text);
+    // Puts a whole text in as part of an undoable step; the caret ends after it.
+    void replaceWholeText(const QString& text);
     // Limits a position into the text and moves it off the inside of a wide character.
     SkyPos clampPos(SkyPos pos, bool moveLeft = true) const;
     // As clampPos without the caret's column limit: undo and redo reach text beyond it.
@@ -165,8 +188,14 @@ private:
     // A paste or deletion of many lines would otherwise rescan the text below once per line.
     void beginDeferredRescan();
     void endDeferredRescan();
-    // As RescanLineStates, never stopping before passing line `through`.
-    void rescanLines(int from, int through, bool force);
+    // As RescanLineStates, never stopping before passing line `through`. After an edit the pass
+    // goes no further than the known states and RescanAhead lines.
+    void rescanLines(int from, int through, bool force, bool afterEdit);
+    // States from line `from` on are to be computed again when asked for.
+    void forgetLineStates(int from);
+    void ensureLineStates(int through) const;
+    // The state at the end of a line, given the one at the end of the line before.
+    qint32 endStateOf(int line, qint32 before, QString& scratch) const;
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
@@ -189,8 +218,12 @@ private:
     bool m_readOnly = false;
     bool m_insertMode = true;
     bool m_inChangeHandling = false;
+    // Set while a whole text goes in as part of an undoable step, which keeps the history.
+    int m_keepHistory = 0;
     int m_paintLock = 0;
     int m_lastRescanCount = 0;
+    // Lines 0 .. m_statesKnown - 1 hold the exact states of the current text.
+    int m_statesKnown = 0;
     int m_deferRescan = 0;
     int m_dirtyFrom = -1;
     int m_dirtyThrough = -1;

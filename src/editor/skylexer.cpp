@@ -89,6 +89,132 @@ SkyLexer::SkyLexer(const TCustomSkyParser& parser) : m_parser(parser)
     m_lineComments = markersOf(parser.LineComments());
     m_openers = markersOf(parser.BlockCommentOns());
     m_closers = markersOf(parser.BlockCommentOffs());
+    for (int base = 1; base <= 4; ++base)
+        m_intSets[base - 1] = parser.intSet(base);
+    m_statesAlone = statesAlonePossible();
+    for (unsigned c = 0; c < 256; ++c)
+        m_numberStart[c] = (c >= '0' && c <= '9') || int(c) == m_heads[0] || int(c) == m_heads[1] || int(c) == m_heads[3];
+    for (unsigned c = 0; c < 128; ++c)
+        m_stateStop[c] = m_stringSet.contains(c);
+    for (const auto* list : {&m_lineComments, &m_openers})
+        for (const std::u16string& marker : *list)
+            if (!marker.empty() && marker[0] < 128)
+                m_stateStop[marker[0]] = true;
+}
+
+bool SkyLexer::statesAlonePossible() const
+{
+    if (m_wrap >= 0 || m_escape >= 0 || m_char >= 0)
+        return false;
+    for (unsigned c = 0; c < 128; ++c) {
+        if (m_macroSet.contains(c) || (m_stringSet.contains(c) && m_kinds[c] != SkyTokenKind::Punctuation))
+            return false;
+    }
+    QString markerChars;
+    std::vector<const std::u16string*> markers;
+    for (const auto* list : {&m_lineComments, &m_openers}) {
+        for (const std::u16string& marker : *list) {
+            if (marker.empty())
+                return false;
+            for (const char16_t c : marker) {
+                if (c >= 128 || m_kinds[c] != SkyTokenKind::Punctuation || m_stringSet.contains(c))
+                    return false;
+                markerChars += QChar(c);
+            }
+            markers.push_back(&marker);
+        }
+    }
+    // Where one marker starts another, which one counts depends on how far the token reaches.
+    for (const std::u16string* a : markers)
+        for (const std::u16string* b : markers)
+            if (*a != *b && b->compare(0, a->size(), *a) == 0)
+                return false;
+    const SkyCharSet markerSet(markerChars);
+    for (int base = 1; base <= 4; ++base) {
+        const int head = m_heads[base - 1];
+        if (base != 3 && head < 0)
+            continue;
+        if (head >= 0 && (m_stringSet.contains(head) || markerSet.contains(head)))
+            return false;
+        for (unsigned c = 0; c < 128; ++c)
+            if (m_intSets[base - 1].contains(c) && (m_stringSet.contains(c) || markerSet.contains(c)))
+                return false;
+    }
+    return true;
+}
+
+// A line-comment marker ends the scan; an opener opens its comment; a quote opens a string that
+// the next quote of any kind closes, or the line end.
+template <typename Ch>
+qint32 SkyLexer::statesAloneEndState(const Ch* s, int n, qint32 before) const
+{
+    int state = SkyStateOf(before);
+    int k = SkyBlockOf(before);
+    auto startsAt = [s, n](int i, const std::u16string& marker) {
+        if (i + int(marker.size()) > n)
+            return false;
+        for (size_t j = 0; j < marker.size(); ++j)
+            if (unit(s[i + int(j)]) != marker[j])
+                return false;
+        return true;
+    };
+    int i = 0;
+    for (;;) {
+        if (state == SkyStateBlockComment) {
+            const int p = k < int(m_closers.size()) ? findMarker(s, i, n, m_closers[size_t(k)]) : -1;
+            if (p < 0)
+                return SkyStateValue(state, k);
+            i = p + int(m_closers[size_t(k)].size());
+            state = SkyStateNormal;
+            continue;
+        }
+        if (state == SkyStateString) {
+            while (i < n && !m_stringSet.contains(s[i]))
+                ++i;
+            if (i >= n)
+                return SkyStateNormal;
+            ++i;
+            state = SkyStateNormal;
+            continue;
+        }
+        while (i < n && !(unit(s[i]) < 128 && m_stateStop[unit(s[i])]))
+            ++i;
+        if (i >= n)
+            return SkyStateNormal;
+        if (m_stringSet.contains(s[i])) {
+            state = SkyStateString;
+            ++i;
+            continue;
+        }
+        for (const std::u16string& marker : m_lineComments)
+            if (startsAt(i, marker))
+                return SkyStateNormal;
+        int opener = -1;
+        for (size_t j = 0; j < m_openers.size() && opener < 0; ++j)
+            if (startsAt(i, m_openers[j]))
+                opener = int(j);
+        if (opener < 0) {
+            ++i;
+            continue;
+        }
+        state = SkyStateBlockComment;
+        k = opener;
+        i += int(m_openers[size_t(opener)].size());
+    }
+}
+
+template <typename Ch>
+qint32 SkyLexer::paintedState(const Ch* s, int n, qint32 before) const
+{
+    thread_local std::vector<SkyTokenRun> scratch;
+    SkyLexContext context = SkyLexContext::fromValue(before);
+    lexLine(s, n, 0, context, scratch);
+    return SkyStateValue(context.state, context.block);
+}
+
+qint32 SkyLexer::paintedEndState(QStringView text, qint32 before) const
+{
+    return paintedState(reinterpret_cast<const char16_t*>(text.utf16()), int(text.size()), before);
 }
 
 template <typename Ch>
@@ -167,10 +293,11 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
     // inside an earlier string, or a "--" inside an open comment, would colour every later line
     // wrongly: one left-to-right pass cannot disagree with what is drawn.
     if (m_wrap < 0) {
-        thread_local std::vector<SkyTokenRun> scratch;
-        SkyLexContext context = SkyLexContext::fromValue(before);
-        lexLine(s, n, 0, context, scratch);
-        return SkyStateValue(context.state, context.block);
+        const int state = SkyStateOf(before);
+        if (scansStatesAlone()
+            && (state == SkyStateNormal || state == SkyStateBlockComment || state == SkyStateString))
+            return statesAloneEndState(s, n, before);
+        return paintedState(s, n, before);
     }
     int state = SkyStateOf(before);
     int k = SkyBlockOf(before);
@@ -357,7 +484,7 @@ int SkyLexer::numberEnd(const Ch* s, int n, int st, SkyAttrId& attr, int end) co
         base = 4;
     if (base == 0)
         return end;
-    const SkyCharSet& set = m_parser.intSet(base);
+    const SkyCharSet& set = m_intSets[base - 1];
     int e = st + 1;
     while (e < n && set.contains(s[e]))
         ++e;
@@ -421,7 +548,7 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
         if (c.state == SkyStateNormal && t.kind != SkyTokenKind::Punctuation
             && (cls == SkyClassNormal || cls >= SkyClassWords1)) {
             c.macroResumes = false;
-            if (cls == SkyClassNormal && t.kind == SkyTokenKind::Word)
+            if (cls == SkyClassNormal && t.kind == SkyTokenKind::Word && m_numberStart[unit(s[st])])
                 end = numberEnd(s, n, st, attr, end);
             addRun(st, end, attr);
             from = end;

@@ -58,6 +58,16 @@ public:
     // The stored value at the end of a line, given the value at the end of the line before.
     qint32 lineEndState(QStringView text, qint32 before) const;
     qint32 lineEndState(QLatin1StringView ascii, qint32 before) const;
+    // Whether the state painting reaches at a line's end is the one lineEndState gives, which
+    // holds unless macros continue across lines.
+    bool paintingReachesLineStates() const { return m_wrap < 0; }
+    // The state the run lexer reaches at the end of a line: what painting carries to the next.
+    qint32 paintedEndState(QStringView text, qint32 before) const;
+    // Whether lineEndState looks only at quotes and comment markers instead of cutting the line
+    // into tokens. It can when no token decides what a quote or marker does: no macros,
+    // character literals or escapes, markers and quotes made of punctuation, no marker the start
+    // of another, no punctuation word, and no number running over a quote or marker character.
+    bool scansStatesAlone() const { return m_statesAlone && !m_parser.hasPunctuationWord(); }
 
     // Cuts a line into attribute runs covering every unit, continuing the context of the line above.
     void tokenize(QStringView text, int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
@@ -68,6 +78,9 @@ public:
 
 private:
     template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
+    template <typename Ch> qint32 statesAloneEndState(const Ch* s, int n, qint32 before) const;
+    template <typename Ch> qint32 paintedState(const Ch* s, int n, qint32 before) const;
+    bool statesAlonePossible() const;
     template <typename Ch> void lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vector<SkyTokenRun>& runs) const;
     template <typename Ch> int numberEnd(const Ch* s, int n, int st, SkyAttrId& attr, int end) const;
     // A punctuation run reaches no further than column + maxPunctuation.
@@ -86,5 +99,11 @@ private:
     bool m_plainDelimiter[128] = {};
     int m_escape = -1, m_wrap = -1, m_char = -1;
     int m_heads[4] = {-1, -1, -1, -1};
+    SkyCharSet m_intSets[4];
+    bool m_statesAlone = false;
+    // Characters a number can start with: digits and the head characters.
+    bool m_numberStart[256] = {};
+    // Quotes and the first characters of line-comment markers and block-comment openers.
+    bool m_stateStop[128] = {};
     std::vector<std::u16string> m_lineComments, m_openers, m_closers;
 };

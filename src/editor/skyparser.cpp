@@ -120,6 +120,26 @@ void TCustomSkyParser::rebuildWords()
 {
     m_wordTable.build(m_words.data(), 8, m_caseSensitive);
     updateLongestKey();
+    updatePunctuationWord();
+}
+
+void TCustomSkyParser::SetAlphabetChars(const QString& chars)
+{
+    setChars(m_alphabetChars, m_alphabetSet, chars);
+    updatePunctuationWord();
+}
+
+void TCustomSkyParser::updatePunctuationWord()
+{
+    auto punctuation = [this](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 33 && u <= 126 && !(u >= '0' && u <= '9') && !m_alphabetSet.contains(u);
+    };
+    m_punctuationWord = false;
+    for (const QStringList& list : m_words)
+        for (const QString& word : list)
+            if (!word.isEmpty() && std::all_of(word.begin(), word.end(), punctuation))
+                m_punctuationWord = true;
 }
 
 SkyAttrId TCustomSkyParser::attrOfClass(int tokenClass)
@@ -160,6 +180,12 @@ void TCustomSkyParser::updateLongestKey()
 int TCustomSkyParser::classifyAscii(const char* text, qsizetype length, int& blockIndex, SkyAttrId& attr) const
 {
     blockIndex = -1;
+    if (length > 1 && !m_markerHeads.contains(text[0])) {
+        // Most tokens: no one-character class and no comment marker can match, only a word.
+        const int list = m_wordTable.find(text, length);
+        attr = list >= 0 ? SkyAttrId(int(SkyAttrId::Words1) + list) : SkyAttrId::NormalText;
+        return list >= 0 ? SkyClassWords1 + list : SkyClassNormal;
+    }
     int cls = -1;
     if (length == 0) {
         cls = SkyClassNormal;

@@ -61,7 +61,7 @@ public:
     QString StringChars() const { return m_stringChars; }
     void SetStringChars(const QString& chars) { setChars(m_stringChars, m_stringSet, chars); }
     QString AlphabetChars() const { return m_alphabetChars; }
-    void SetAlphabetChars(const QString& chars) { setChars(m_alphabetChars, m_alphabetSet, chars); }
+    void SetAlphabetChars(const QString& chars);
     QString Float_Chars() const { return m_floatChars; }
     void SetFloat_Chars(const QString& chars) { setChars(m_floatChars, m_floatSet, chars); }
 
@@ -102,6 +102,9 @@ public:
     // The length of the longest text that classifyAscii can find in a list (a word or a comment
     // marker); any longer token is plain text.
     qsizetype longestKey() const { return m_longestKey; }
+    // Whether some listed word is made only of punctuation (characters 33..126 that are neither
+    // digits nor letters of AlphabetChars): only then can a word hide a quote or comment marker.
+    bool hasPunctuationWord() const { return m_punctuationWord; }
     const SkyCharSet& stringSet() const { return m_stringSet; }
     const SkyCharSet& macroSet() const { return m_macroSet; }
     const SkyCharSet& alphabetSet() const { return m_alphabetSet; }
@@ -113,6 +116,7 @@ private:
     void setChars(QString& chars, SkyCharSet& set, const QString& value);
     void rebuildWords();
     void updateLongestKey();
+    void updatePunctuationWord();
 
     bool m_caseSensitive = true;
     QChar m_escapeChar, m_macroWrapChar, m_characters;
@@ -133,6 +137,7 @@ private:
     std::vector<QByteArray> m_blockOnKeys;     // folded, in list order
     SkyCharSet m_markerHeads;                  // first characters of both kinds of marker, either case
     qsizetype m_longestKey = 1;
+    bool m_punctuationWord = false;
 };
 
 class TSkyParser : public TCustomSkyParser {};

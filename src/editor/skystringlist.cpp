@@ -149,6 +149,8 @@ void TSkyStringList::Clear()
     m_owned.shrink_to_fit();
     m_freeSlots.clear();
     m_buffer = QByteArray();
+    if (AfterClear)
+        AfterClear();
     if (hadLines)
         changed();
     if (m_updateCount == 0 && OnCleared)

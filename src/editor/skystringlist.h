@@ -67,6 +67,8 @@ public:
     std::function<void(int)> AfterInsert;
     std::function<void(int)> AfterPut;
     std::function<void()> AfterSetText;
+    // Called by every Clear, inside an update or not: what follows replaces the text wholesale.
+    std::function<void()> AfterClear;
     // Runs when the outermost update ends (or on a change outside an update), after modified is set.
     std::function<void()> OnChanged;
     // The owner's part of Clear outside an update (its undo list is cleared, its change event raised).

@@ -5,7 +5,10 @@
 void TSkyUndoList::AddUndo(TSkyUndoKind kind, SkyPos p1, SkyPos p2, const QString& text, bool merge, int prefix)
 {
     m_items.erase(m_items.begin() + m_position, m_items.end());
+    if (m_cleanPosition > m_position)
+        m_cleanPosition = -1;
     if (int(m_items.size()) >= m_limit) {
+        const int before = int(m_items.size());
         // The oldest group goes whole, so that no half group is left to undo.
         if (m_items.front().kind == ukGroupBegin) {
             while (!m_items.empty()) {
@@ -18,6 +21,10 @@ void TSkyUndoList::AddUndo(TSkyUndoKind kind, SkyPos p1, SkyPos p2, const QStrin
             m_items.pop_front();
         }
         m_position = std::min(m_position, int(m_items.size()));
+        if (m_cleanPosition >= 0)
+            m_cleanPosition -= before - int(m_items.size());
+        if (m_cleanPosition < 0)
+            m_cleanPosition = -1;
     }
     if (merge && mergeInto(kind, p1, p2, text, prefix)) {
         m_lastMerge = merge;
@@ -169,4 +176,5 @@ void TSkyUndoList::ClearUndo()
     m_position = 0;
     m_lastMerge = false;
     m_groupMerge = 0;
+    m_cleanPosition = 0;
 }

@@ -53,6 +53,12 @@ public:
     TSkyUndoItem* LastRecord() { return m_position > 0 ? &m_items[size_t(m_position - 1)] : nullptr; }
     void ClearUndo();
 
+    // The undo count at which the text equals the one last saved or loaded, or -1 when no undo
+    // or redo can bring that text back (records were dropped, or a new edit cut off the redo
+    // records leading to it). An emptied list is clean at 0.
+    int CleanPosition() const { return m_cleanPosition; }
+    void SetCleanPosition(int position) { m_cleanPosition = position; }
+
     int Limit() const { return m_limit; }
     void SetLimit(int limit) { m_limit = limit > 0 ? limit : 1; }
     const TSkyUndoItem& Item(int index) const { return m_items[size_t(index)]; }
@@ -67,4 +73,5 @@ private:
     int m_limit = DefaultLimit;
     bool m_lastMerge = false;
     int m_groupMerge = 0;
+    int m_cleanPosition = 0;
 };

@@ -3,6 +3,7 @@
 #include "editor/sqlprofile.h"
 
 #include <QBuffer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +183,7 @@ TEST_F(Document, RescanStopsWhereStatesConverge)
     doc.SetText(text.join(QStringLiteral("\r\n")));
     EXPECT_EQ(state(12), 4);
     EXPECT_EQ(state(14), 0);
+    state(199); // every state known: edits now recompute what they change
 
     // A keystroke inside plain text computes its line and confirms the next.
     doc.SetCaret({5, 100});
@@ -201,10 +203,10 @@ TEST_F(Document, RescanStopsWhereStatesConverge)
     EXPECT_EQ(state(12), 0);
     EXPECT_EQ(state(13), 0);
 
-    // Re-attaching the parser recomputes every line to the same values.
+    // Re-attaching the parser forgets every state; asked for again, they are the same.
     const std::vector<qint32> before = states();
     doc.SetParser(&parser);
-    EXPECT_EQ(doc.LastRescanCount(), doc.LineCount());
+    EXPECT_EQ(doc.LineStatesKnown(), 0);
     EXPECT_EQ(states(), before);
 }
 
@@ -213,6 +215,7 @@ TEST_F(Document, PastingOrDeletingManyLinesScansTheTextBelowOnce)
     // Each comment of a pasted block opens and closes again; were the lines below rescanned
     // after every inserted line, a paste into a long text would cost lines x pasted lines.
     doc.SetText(QStringList(2000, QStringLiteral("select 1 from dual;")).join(QStringLiteral("\r\n")));
+    state(1999);
     QStringList block;
     for (int i = 0; i < 50; ++i)
         block << QStringLiteral("/* note") << QStringLiteral("   more */") << QStringLiteral("x;");
@@ -242,6 +245,79 @@ TEST_F(Document, PastingOrDeletingManyLinesScansTheTextBelowOnce)
     }
 }
 
+TEST_F(Document, LineStatesAreComputedAsFarAsAskedForAndStayExact)
+{
+    // A long text shows at once: states are computed down to the line asked for. Edits above,
+    // inside and below the known states, and a comment opened at the top of everything, leave
+    // every state as a scan of the whole text from the top gives it.
+    QStringList text;
+    for (int i = 0; i < 3 * TSkyDocument::RescanAhead; ++i)
+        text << (i % 97 == 5 ? QStringLiteral("x /* open") : i % 97 == 40 ? QStringLiteral("*/ 'q' -- c")
+                                                                         : QStringLiteral("select 'a' from t;"));
+    doc.SetText(text.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(doc.LineStatesKnown(), 0);
+    const SkyLexContext insideComment = doc.ContextAt(30);
+    EXPECT_EQ(doc.LineStatesKnown(), 30);
+    EXPECT_EQ(insideComment.state, SkyStateBlockComment);
+    // Painting on from there keeps the states it reaches without scanning the lines again.
+    SkyLexContext context = insideComment;
+    std::vector<SkyTokenRun> runs;
+    for (int line = 30; line < 90; ++line)
+        doc.TokenizeLine(line, context, runs);
+    EXPECT_EQ(doc.LineStatesKnown(), 90);
+
+    auto expectExact = [&](const char* when) {
+        const SkyLexer lexer(parser);
+        qint32 value = 0;
+        for (int line = 0; line < doc.LineCount(); ++line) {
+            value = lexer.lineEndState(doc.LineText(line + 1), value);
+            ASSERT_EQ(state(line), value) << when << " line " << line;
+        }
+    };
+    struct Edit {
+        const char* name;
+        int knownThrough; // states asked for before the edit (-1: none)
+        std::function<void()> edit;
+    };
+    const Edit edits[] = {
+        {"type below the known states", 60, [&] { doc.SetCaret({1, 500}); type(QStringLiteral("/*")); }},
+        {"type above them", 3000, [&] { doc.SetCaret({1, 20}); type(QStringLiteral("'/*")); }},
+        {"open a comment at the top", 11000, [&] { doc.SetCaret({1, 1}); type(QStringLiteral("/*")); }},
+        {"break lines inside them", 9000, [&] { doc.SetCaret({3, 7000}); doc.KeyReturn(); doc.KeyReturn(); }},
+        {"paste across their end", 500, [&] { doc.SetSelection({1, 480}, {3, 520}); doc.ReplaceSelection(QStringLiteral("a\r\n/*\r\n")); }},
+        {"delete lines at their end", 700, [&] { doc.SetSelection({1, 690}, {1, 702}); doc.DeleteSelection(); }},
+        {"undo everything", 5000, [&] { while (doc.CanUndo()) doc.Undo(); }},
+    };
+    for (const Edit& e : edits) {
+        state(e.knownThrough);
+        e.edit();
+        EXPECT_LE(doc.LastRescanCount(), TSkyDocument::RescanAhead) << e.name;
+        expectExact(e.name);
+        doc.SetParser(&parser); // forget again for the next case
+    }
+    EXPECT_TRUE(doc.GetText() == text.join(QStringLiteral("\r\n")));
+
+    // Values left from an older text below the known states never count as known when lines
+    // above them are deleted and the rest moves up.
+    doc.SetCaret({1, 706});
+    type(QStringLiteral("/*"));
+    state(800);
+    doc.SetParser(&parser);
+    doc.Lines().Put(705, QStringLiteral("x")); // not known: nothing computed
+    state(700);
+    doc.SetSelection({1, 691}, {1, 697});
+    doc.DeleteSelection();
+    expectExact("delete above values of an older text");
+
+    // An idle-time fill computes the rest piece by piece.
+    doc.SetParser(&parser);
+    int rounds = 0;
+    while (!doc.ComputeLineStatesAhead(5000))
+        ++rounds;
+    EXPECT_EQ(rounds, (doc.LineCount() - 1) / 5000);
+    EXPECT_EQ(doc.LineStatesKnown(), doc.LineCount());
+}
+
 TEST_F(Document, TokenRunsStartFromTheStoredStateOfTheLineAbove)
 {
     doc.SetText(QString::fromUtf8("x /* a\r\n\xe4\xb8\xad */ select"));
@@ -256,6 +332,7 @@ TEST_F(Document, TokenRunsStartFromTheStoredStateOfTheLineAbove)
 TEST_F(Document, TypingMergesIntoOneUndoStep)
 {
     doc.SetText(QStringLiteral("select"));
+    doc.SetModified(false); // as after loading it from a file
     doc.SetCaret({7, 1});
     type(QStringLiteral(" abc"));
     EXPECT_EQ(lines(), QStringList({"select abc"}));
@@ -464,13 +541,12 @@ TEST_F(Document, WholeTextOperations)
     EXPECT_FALSE(doc.Modified());
     EXPECT_FALSE(doc.ReadOnly());
 
-    // Assigning lines keeps the history; a read-only document refuses them.
+    // Assigning lines; a read-only document refuses them.
     type(QStringLiteral("q"));
     const QStringList assigned = {"select", "", "from dual", ""};
     doc.AssignLines(assigned);
     EXPECT_EQ(lines(), assigned);
     EXPECT_EQ(doc.Caret(), (SkyPos{1, 1}));
-    EXPECT_TRUE(doc.CanUndo());
     doc.SetReadOnly(true);
     doc.AssignLines({"x"});
     EXPECT_EQ(lines(), assigned);
@@ -482,6 +558,127 @@ TEST_F(Document, WholeTextOperations)
     doc.Lines().Clear();
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(lines(), QStringList({""}));
+}
+
+TEST_F(Document, UndoAfterAssignLinesNeverAppliesOldRecords)
+{
+    // Every way of putting a whole new text in without an undo step of its own ends the history:
+    // the records made for the old text would change the new one at their old positions.
+    const QString assigned = QStringLiteral("one\r\ntwo");
+    struct Case {
+        const char* name;
+        std::function<void(TSkyDocument&)> assign;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"AssignLines", [&](TSkyDocument& d) { d.AssignLines(assigned.split(QStringLiteral("\r\n"))); }, true},
+        {"SetText", [&](TSkyDocument& d) { d.SetText(assigned); }, true},
+        {"store SetTextStr", [&](TSkyDocument& d) { d.Lines().SetTextStr(assigned); }, true},
+        {"store SetTextBytes", [&](TSkyDocument& d) { d.Lines().SetTextBytes(assigned.toUtf8()); }, true},
+        {"store Clear inside an update",
+         [&](TSkyDocument& d) {
+             d.Lines().BeginUpdate();
+             d.Lines().Clear();
+             d.Lines().Add(QStringLiteral("one"));
+             d.Lines().Add(QStringLiteral("two"));
+             d.Lines().EndUpdate();
+         },
+         true},
+        {"LoadFromStream",
+         [&](TSkyDocument& d) {
+             QByteArray bytes = assigned.toUtf8();
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::ReadOnly);
+             d.LoadFromStream(buffer);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        TSkyDocument d;
+        d.SetParser(&parser);
+        d.SetText(QStringLiteral("select a\r\nfrom b\r\nwhere c"));
+        d.SetCaret({9, 1});
+        d.KeyPress(QLatin1Char('x'));
+        d.SetSelection({1, 2}, {5, 3});
+        d.DeleteSelection();
+        d.SetCaret({2, 1});
+        d.KeyReturn();
+        c.assign(d);
+        EXPECT_EQ(d.GetText(), assigned) << c.name;
+        EXPECT_FALSE(d.CanUndo()) << c.name;
+        d.Undo();
+        EXPECT_EQ(d.GetText(), assigned) << c.name;
+
+        // Edits after it undo back to the assigned text, which stays modified unless it was loaded.
+        d.SetCaret({4, 2});
+        d.KeyPress(QLatin1Char('!'));
+        d.Undo();
+        EXPECT_EQ(d.GetText(), assigned) << c.name;
+        EXPECT_FALSE(d.CanUndo()) << c.name;
+        EXPECT_EQ(d.Modified(), c.modified) << c.name;
+    }
+}
+
+TEST_F(Document, UndoingAWholeTextReplacementRestoresItExactly)
+{
+    // Replace All and Clear put a new text in as one step; undo brings back the old one with the
+    // blanks at its line ends, and the edits made before it still undo in place.
+    const QString loaded = QStringLiteral("select a  \r\n\tfrom b \r\n\r\n  ");
+    doc.SetText(loaded);
+    doc.SetCaret({1, 3});
+    type(QStringLiteral("x"));
+    const QString edited = doc.GetText();
+    for (const QString& replacement : {QStringLiteral("new  \r\ntext "), QString()}) {
+        doc.SetTextUndoable(replacement);
+        EXPECT_EQ(doc.GetText(), replacement);
+        doc.Undo();
+        EXPECT_TRUE(doc.GetText() == edited);
+        doc.Redo();
+        EXPECT_TRUE(doc.GetText() == replacement);
+        doc.Undo();
+    }
+    doc.Undo();
+    EXPECT_TRUE(doc.GetText() == loaded);
+    EXPECT_FALSE(doc.CanUndo());
+
+    // Selecting everything and deleting it is undone as exactly.
+    doc.SetSelection({1, 1}, {3, 4});
+    doc.DeleteSelection();
+    EXPECT_EQ(doc.GetText(), QString());
+    doc.Undo();
+    EXPECT_TRUE(doc.GetText() == loaded);
+}
+
+TEST_F(Document, UndoClearsModifiedOnlyWhereTheTextWasSaved)
+{
+    // Back at the undo count where the text was last saved, it is unmodified; anywhere else,
+    // including an undo count of 0 that no longer leads to the saved text, it stays modified.
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("ab"));
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("c"));
+    doc.SetModified(false); // saved here
+    doc.SetCaret({1, 1});
+    type(QStringLiteral("d"));
+    doc.Undo();
+    EXPECT_FALSE(doc.Modified());
+    doc.Undo();
+    EXPECT_TRUE(doc.Modified());
+    doc.Undo();
+    EXPECT_EQ(doc.GetText(), QString());
+    EXPECT_TRUE(doc.Modified());
+
+    // Records dropped at the limit take the saved state with them.
+    TSkyDocument d;
+    d.UndoList().SetLimit(3);
+    for (const QChar c : QStringLiteral("abcd")) {
+        d.SetCaret({1, 1});
+        d.KeyPress(c);
+    }
+    while (d.CanUndo())
+        d.Undo();
+    EXPECT_EQ(d.GetText(), QStringLiteral("a"));
+    EXPECT_TRUE(d.Modified());
 }
 
 TEST_F(Document, SelectionTextAcrossLinesAndWideCharacters)
@@ -635,6 +832,9 @@ TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
                     d.KeyPress(typed[next(7)]);
                 break;
             }
+            // Painting computes states down to some line, so edits meet known states too.
+            int block = 0;
+            d.GetLineState(next(d.LineCount()), block);
         }
         const QString edited = d.GetText();
         // The states kept up line by line equal those of a fresh scan.

@@ -196,6 +196,66 @@ TEST_F(SqlLexer, StoredLineStatesFollowCommentsAcrossLines)
         EXPECT_EQ(painted[size_t(i)].endValue, expected[size_t(i)]) << i;
 }
 
+TEST(SkyLexerStates, ScanningStatesAloneAgreesWithTheRunLexer)
+{
+    // The stored state of a line comes from a scan for quotes and markers alone wherever no token
+    // can change what they do; it must end every line where the run lexer does, from every state.
+    TSkyParser sql;
+    ApplySqlProfile(sql);
+    TSkyParser pascal;
+    pascal.SetLineComments({QStringLiteral("//"), QStringLiteral("#")});
+    pascal.SetBlockCommentOns({QStringLiteral("(*"), QStringLiteral("{"), QStringLiteral("/+")});
+    pascal.SetBlockCommentOffs({QStringLiteral("*)"), QStringLiteral("}")}); // "/+" never closes
+    pascal.SetStringChars(QStringLiteral("\"`"));
+    pascal.SetIntChars(3, QStringLiteral("0123456789."));
+    pascal.SetIntHeadChar(4, QLatin1Char('$'));
+    pascal.SetWords(1, {QStringLiteral("begin"), QStringLiteral("end")});
+    TSkyParser prefixed; // "(" starts "(*": which one counts depends on the token
+    prefixed.SetBlockCommentOns({QStringLiteral("("), QStringLiteral("(*")});
+    prefixed.SetBlockCommentOffs({QStringLiteral(")"), QStringLiteral("*)")});
+    prefixed.SetStringChars(QStringLiteral("'"));
+    TSkyParser quoteWord; // a word that swallows quotes
+    ApplySqlProfile(quoteWord);
+    SetHighlightedKeywords(quoteWord, QStringLiteral("select\r\n''"));
+    TSkyParser dottedNumbers; // a number that runs over a comment marker
+    ApplySqlProfile(dottedNumbers);
+    dottedNumbers.SetIntChars(3, QStringLiteral("0123456789-"));
+
+    struct Profile {
+        const char* name;
+        const TSkyParser& parser;
+        bool alone;
+    };
+    const Profile profiles[] = {
+        {"sql", sql, true},
+        {"pascal", pascal, true},
+        {"prefixed", prefixed, false},
+        {"quote word", quoteWord, false},
+        {"dotted numbers", dottedNumbers, false},
+    };
+    const char* const pieces[] = {"/*", "*/", "--", "-", "/", "*", "'", "''", "\"", "`", "(*", "*)", "(",
+                                  "{", "}", "#", "//", "/+", "x", "1", "1.5", "$f", " ", "begin", "\xe4\xb8\xad"};
+    quint32 seed = 99;
+    auto next = [&seed](int bound) { return int(((seed = seed * 1103515245u + 12345u) >> 8) % quint32(bound)); };
+    for (const Profile& p : profiles) {
+        const SkyLexer lexer(p.parser);
+        EXPECT_EQ(lexer.scansStatesAlone(), p.alone) << p.name;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes;
+            for (int i = next(9); i > 0; --i)
+                bytes += pieces[next(int(std::size(pieces)))];
+            const QString line = QString::fromUtf8(bytes);
+            for (const qint32 before : {0, 4, 4 + 1024, 4 + 2048, 8}) {
+                const qint32 painted = lexer.paintedEndState(line, before);
+                ASSERT_EQ(lexer.lineEndState(line, before), painted) << p.name << " " << bytes.constData() << " " << before;
+                if (!bytes.contains('\xe4')) {
+                    ASSERT_EQ(lexer.lineEndState(QLatin1StringView(bytes), before), painted) << p.name << " " << bytes.constData();
+                }
+            }
+        }
+    }
+}
+
 TEST(SkyLexerEscapes, StringsWithAndWithoutTheEscapeCharacter)
 {
     TSkyParser parser;
@@ -269,6 +329,27 @@ TEST(SkyLexerMacros, MacroLinesAndTheirContinuation)
     EXPECT_EQ(painted[2].letters, QStringLiteral("....."));
     EXPECT_EQ(painted[3].letters, QStringLiteral("MMMMCCCCCCCMM"));
     EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{7, 0, 0, 0}));
+}
+
+TEST(SkyWordTable, FoldsOnlyLettersAtEveryLength)
+{
+    // Only "a"-"z" fold: the characters 32 below "{" and "`" are "[" and "@", which must not match.
+    const QStringList lists[2] = {{"exception_init", "a{b", "z`", "maxloghistory_x2"}, {"Go"}};
+    SkyWordTable table;
+    table.build(lists, 2, false);
+    struct Case {
+        const char* token;
+        int list;
+    };
+    const Case insensitive[] = {{"EXCEPTION_INIT", 0}, {"Exception_inIT", 0}, {"A{B", 0}, {"a[b", -1}, {"Z`", 0},
+                                {"z@", -1}, {"MAXLOGHISTORY_X2", 0}, {"maxloghistory_x3", -1}, {"gO", 1}, {"exception_ini", -1}};
+    for (const Case& c : insensitive)
+        EXPECT_EQ(table.find(c.token, qsizetype(strlen(c.token))), c.list) << c.token;
+    table.build(lists, 2, true);
+    EXPECT_EQ(table.find("Go", 2), 1);
+    EXPECT_EQ(table.find("GO", 2), -1);
+    EXPECT_EQ(table.find("EXCEPTION_INIT", 14), -1);
+    EXPECT_EQ(table.find("exception_init", 14), 0);
 }
 
 TEST_F(SqlLexer, NextTokenWidensBackwardsOnlyWhenAsked)
