@@ -10,8 +10,8 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_FUZZ_BUILD:-$root/build-fuzz}
 
-# The fuzzers need clang and its libFuzzer runtime, which the set-up installs with everything else.
-"$root/scripts/setup.sh"
+# The fuzzers need clang and its libFuzzer runtime besides what the normal build needs.
+"$root/scripts/setup.sh" fuzz-packages.txt
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_SANITIZE=OFF >/dev/null

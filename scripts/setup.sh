@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need.
 # Idempotent: does nothing when all packages are present. Works as root or through sudo.
+# Usage: scripts/setup.sh [extra package list in scripts/ ...]  (debian-packages.txt is always read)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/debian-packages.txt" | tr -d ' \r')
+lists=("$here/debian-packages.txt")
+for extra in "$@"; do lists+=("$here/$extra"); done
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)' | tr -d ' \r')
 
 missing=()
 for p in "${wanted[@]}"; do
