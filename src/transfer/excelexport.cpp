@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 namespace transfer {
@@ -65,6 +66,37 @@ bool integerTooLong(QByteArrayView digits)
         ++count;
     }
     return count > 15;
+}
+
+// Whether every worksheet of the written file holds its last row and its end. The library does not
+// report failed writes to its temporary files, so a disk that filled would otherwise give a workbook
+// that silently lacks rows.
+bool workbookComplete(const QString& path, const std::vector<lxw_row_t>& lastRows)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return false;
+    const auto closeZip = qScopeGuard([&] { unzClose(zip); });
+    for (size_t i = 0; i < lastRows.size(); ++i) {
+        const QByteArray name = "xl/worksheets/sheet" + QByteArray::number(qulonglong(i + 1)) + ".xml";
+        if (unzLocateFile(zip, name.constData(), 0) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+            return false;
+        const QByteArray lastRow = "<row r=\"" + QByteArray::number(lastRows[i]) + '"';
+        bool rowSeen = lastRows[i] == 0;
+        const QByteArrayView end = "</worksheet>";
+        QByteArray window;
+        char buffer[1 << 16];
+        int got = 0;
+        while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
+            window.append(buffer, got);
+            rowSeen = rowSeen || window.contains(lastRow);
+            window.remove(0, std::max<qsizetype>(0, window.size() - 64));
+        }
+        const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (got < 0 || !crcOk || !rowSeen || !window.trimmed().endsWith(end))
+            return false;
+    }
+    return true;
 }
 
 class Workbook {
@@ -135,10 +167,20 @@ public:
     }
 
     lxw_error error() const { return m_error; }
+    // The last row holding a cell (counted from 1, 0 for none) of each sheet so far.
+    std::vector<lxw_row_t> lastRows() const
+    {
+        std::vector<lxw_row_t> rows = m_lastRows;
+        rows.push_back(m_filled);
+        return rows;
+    }
 
     // A new worksheet: the title block (first sheet only), the shaded header, panes frozen below it.
     void startSheet(const QByteArray& title)
     {
+        if (m_sheet)
+            m_lastRows.push_back(m_filled);
+        m_filled = 0;
         m_sheet = workbook_add_worksheet(m_book, nullptr);
         if (!m_sheet) {
             m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -194,6 +236,7 @@ public:
 private:
     void check(lxw_error e)
     {
+        m_filled = m_row + 1;
         if (e != LXW_NO_ERROR && m_error == LXW_NO_ERROR)
             m_error = e;
     }
@@ -267,6 +310,8 @@ private:
     qint64 m_sheetRows;
     lxw_worksheet* m_sheet = nullptr;
     lxw_row_t m_row = 0;
+    lxw_row_t m_filled = 0;
+    std::vector<lxw_row_t> m_lastRows;
     lxw_error m_error = LXW_NO_ERROR;
     QByteArray m_text;
     QByteArray m_scratch;
@@ -313,6 +358,8 @@ QString TExport01::ExportExcel(db::Dataset& dataset, ExportOptions& o)
             return excelError(sheets.error());
         if (const lxw_error e = book.close(); e != LXW_NO_ERROR)
             return excelError(e);
+        if (!workbookComplete(tempPath, sheets.lastRows()))
+            return excelError(LXW_ERROR_ZIP_FILE_OPERATION);
         if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(o.fileName).constData()) != 0)
             return QStringLiteral("%1: %2").arg(o.fileName, QString::fromLocal8Bit(std::strerror(errno)));
         return QString();
