@@ -282,29 +282,28 @@ TEST_F(ExportFiles, xlsxKeepsKindsOfValuesAndTheSheetLayout)
     EXPECT_EQ(s.frozenAt, "A4");
     EXPECT_EQ((QStringList{text("A3"), text("B3"), text("C3"), text("D3"), text("E3")}),
               (QStringList{"No", "text", "int", "num", "when"}));
-    // Formula-like texts stay texts.
-    for (const char* ref : {"B4", "B5", "B6", "B7"})
-        EXPECT_NE(type(ref), "n") << ref;
-    EXPECT_EQ(text("B4"), "=SUM(A1:A9)");
-    EXPECT_EQ(text("B7"), "@cmd");
-    EXPECT_EQ(type("A4"), "n");
-    EXPECT_EQ(text("A4"), "1");
-    EXPECT_EQ(type("C4"), "n");
-    EXPECT_EQ(text("C4"), "42");
-    EXPECT_EQ(text("D4"), "0.1");
-    // A date is a number with a date format: 2024-02-29 13:45:30 is day 45351.5732...
+    // Formula-like texts stay texts; digits a spreadsheet number would lose are kept as text; a date is a
+    // number with a date format (2024-02-29 13:45:30 is day 45351.573...) unless it is before 1900.
+    const QString str = "inlineStr";
+    const struct {
+        const char* ref;
+        QString type;
+        QString text;
+    } expected[] = {
+        {"A4", "n", "1"}, {"B4", str, "=SUM(A1:A9)"}, {"C4", "n", "42"}, {"D4", "n", "0.1"},
+        {"B5", str, "+1"}, {"C5", str, "1234567890123456789"}, {"D5", str, "123456789012345678901234567890"},
+        {"B6", str, "-2"}, {"D6", "n", "2.5"}, {"E6", str, "1800-01-01 00:00:00"},
+        {"B7", str, "@cmd"}, {"D7", "n", "-1000"},
+        {"B8", str, T(QString("ctl") + QChar(1) + "<&>" + QChar(0xD800)).toString()},
+        {"B9", str, QString(32767, u'y')},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(type(e.ref), e.type) << e.ref;
+        EXPECT_EQ(text(e.ref), e.text) << e.ref;
+    }
     EXPECT_EQ(type("E4"), "n");
     EXPECT_NEAR(text("E4").toDouble(), 45351.0 + (13 * 3600 + 45 * 60 + 30) / 86400.0, 1e-9);
     EXPECT_EQ(book.numberFormats.value(s.cells.value("E4").style), "yyyy-mm-dd hh:mm:ss");
-    // Digits a spreadsheet number would lose are kept as text.
-    EXPECT_EQ(type("C5"), "inlineStr");
-    EXPECT_EQ(text("C5"), "1234567890123456789");
-    EXPECT_EQ(text("D5"), "123456789012345678901234567890");
-    EXPECT_EQ(text("D6"), "2.5");
-    EXPECT_EQ(text("E6"), "1800-01-01 00:00:00");
-    EXPECT_EQ(text("D7"), "-1000");
-    EXPECT_EQ(text("B8"), T(QString("ctl") + QChar(1) + "<&>" + QChar(0xD800)).toString());
-    EXPECT_EQ(text("B9"), QString(32767, u'y'));
     // Few records: the data range has borders.
     EXPECT_TRUE(book.styleHasBorder.value(s.cells.value("C4").style));
 }
