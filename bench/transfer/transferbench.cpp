@@ -14,9 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -76,27 +78,56 @@ struct Local {
     }
 };
 
-double g_csvSeconds = 0, g_shellSeconds = 0, g_xlsxSeconds = 0, g_bareSeconds = 0;
+// Wall-clock and processor seconds of one run. The machine may be shared: processor time (user and
+// system, of this process or of the shell child) compares the work done whatever else runs.
+struct Timing {
+    double real = 0;
+    double cpu = 0;
+};
+Timing g_csv, g_shell, g_xlsx, g_bare;
+
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class Stopwatch {
+public:
+    explicit Stopwatch(int who = RUSAGE_SELF) : m_who(who), m_cpu(cpuSeconds(who)) {}
+    Timing elapsed() const
+    {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(),
+                cpuSeconds(m_who) - m_cpu};
+    }
+
+private:
+    int m_who;
+    double m_cpu;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
 
 qint64 fileSize(const QString& path)
 {
     return QFileInfo(path).size();
 }
 
-void report(benchmark::State& state, double seconds, qint64 bytes)
+void report(benchmark::State& state, const Timing& t, qint64 bytes)
 {
-    state.counters["rows/s"] = Rows / seconds;
-    state.counters["MB/s"] = bytes / seconds / 1e6;
+    state.counters["rows/s"] = Rows / t.real;
+    state.counters["MB/s"] = bytes / t.real / 1e6;
+    state.counters["cpu_rows/s"] = Rows / t.cpu;
     state.counters["file_MB"] = bytes / 1e6;
 }
 
 // Query, fetch and write: what the user waits for after pressing OK.
-void timedExport(benchmark::State& state, const char* file, double& seconds,
+void timedExport(benchmark::State& state, const char* file, Timing& timing,
                  const std::function<QString(db::Dataset&, transfer::ExportOptions&)>& writer)
 {
     databaseFile();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         Local l(Rows);
         l.query.open();
         transfer::ExportOptions o;
@@ -104,16 +135,26 @@ void timedExport(benchmark::State& state, const char* file, double& seconds,
         o.overwrite = true;
         o.title = QStringLiteral("Benchmark");
         const QString error = writer(l.query, o);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timing = watch.elapsed();
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
     }
-    report(state, seconds, fileSize(out(file)));
+    report(state, timing, fileSize(out(file)));
+}
+
+// The data layer's share of an export: the same query fetched into the dataset, nothing written.
+Timing g_fetch;
+void fetchOnly(benchmark::State& state)
+{
+    timedExport(state, "none", g_fetch, [](db::Dataset& d, transfer::ExportOptions&) {
+        d.fetchRemaining();
+        return QString();
+    });
 }
 
 void csvExport(benchmark::State& state)
 {
-    timedExport(state, "export.csv", g_csvSeconds,
+    timedExport(state, "export.csv", g_csv,
                 [](db::Dataset& d, transfer::ExportOptions& o) { return transfer::TExport01::ExportText(d, o); });
 }
 
@@ -126,19 +167,19 @@ void sqliteShellCsv(benchmark::State& state)
     }
     databaseFile();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch(RUSAGE_CHILDREN);
         QProcess p;
         p.setStandardOutputFile(out("shell.csv"));
         p.start(shell, {QStringLiteral("-csv"), QStringLiteral("-header"), databaseFile(), QLatin1String(Select)});
         p.waitForFinished(-1);
-        g_shellSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_shell = watch.elapsed();
     }
-    report(state, g_shellSeconds, fileSize(out("shell.csv")));
+    report(state, g_shell, fileSize(out("shell.csv")));
 }
 
 void xlsxExport(benchmark::State& state)
 {
-    timedExport(state, "export.xlsx", g_xlsxSeconds,
+    timedExport(state, "export.xlsx", g_xlsx,
                 [](db::Dataset& d, transfer::ExportOptions& o) { return transfer::TExport01::ExportExcel(d, o); });
 }
 
@@ -147,7 +188,7 @@ void bareXlsxLoop(benchmark::State& state)
 {
     databaseFile();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         sqlite3* db = nullptr;
         sqlite3_open(databaseFile().toUtf8().constData(), &db);
         sqlite3_stmt* stmt = nullptr;
@@ -181,11 +222,12 @@ void bareXlsxLoop(benchmark::State& state)
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         workbook_close(book);
-        g_bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_bare = watch.elapsed();
     }
-    report(state, g_bareSeconds, fileSize(out("bare.xlsx")));
+    report(state, g_bare, fileSize(out("bare.xlsx")));
 }
 
+BENCHMARK(fetchOnly)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(csvExport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(sqliteShellCsv)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(xlsxExport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -254,17 +296,27 @@ void memoryGrowth()
 
 } // namespace
 
+// "--no-memory" skips the memory measurement (for profiling the timed runs alone).
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    const bool memory = !(argc > 1 && std::strcmp(argv[1], "--no-memory") == 0);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_csvSeconds > 0 && g_shellSeconds > 0)
-        std::printf("\nCSV export: %.0f rows/s, %.2f x the sqlite3 shell's rate (goal >= 1.0)\n", Rows / g_csvSeconds,
-                    g_shellSeconds / g_csvSeconds);
-    if (g_xlsxSeconds > 0 && g_bareSeconds > 0)
-        std::printf("xlsx export: %.0f rows/s, %.2f x the bare libxlsxwriter loop's rate (goal >= 0.8)\n",
-                    Rows / g_xlsxSeconds, g_bareSeconds / g_xlsxSeconds);
-    memoryGrowth();
+    const auto ratio = [](const char* what, const Timing& ours, const Timing& theirs, const char* yardstick,
+                          double goal) {
+        if (ours.real > 0 && theirs.real > 0)
+            std::printf("%s: %.0f rows/s; %.2f x %s by wall clock, %.2f x by processor time (goal >= %.1f)\n", what,
+                        Rows / ours.real, theirs.real / ours.real, yardstick, theirs.cpu / ours.cpu, goal);
+    };
+    std::printf("\n");
+    ratio("CSV export", g_csv, g_shell, "the sqlite3 shell's rate", 1.0);
+    ratio("xlsx export", g_xlsx, g_bare, "the bare libxlsxwriter loop's rate", 0.8);
+    if (g_fetch.cpu > 0 && g_csv.cpu > g_fetch.cpu)
+        std::printf("Of the CSV export's processor time, %.0f%% is the query and fetch into the dataset; the writer"
+                    " alone runs at %.0f rows/s\n",
+                    100 * g_fetch.cpu / g_csv.cpu, Rows / (g_csv.cpu - g_fetch.cpu));
+    if (memory)
+        memoryGrowth();
     benchmark::Shutdown();
     return 0;
 }
