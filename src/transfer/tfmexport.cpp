@@ -207,11 +207,14 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
         options->addWidget(edit, row++, 1);
     }
     options->addWidget(Label7, row++, 1);
-    options->addWidget(cknum, row, 0);
-    options->addWidget(edbno, row++, 1);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(cknum);
+    numberRow->addWidget(edbno, 1);
+    options->addLayout(numberRow, row++, 0, 1, 2);
     options->addWidget(ckopen, row++, 0, 1, 2);
     options->addWidget(laexcelmsg, row++, 0, 1, 2);
     options->setRowStretch(row, 1);
+    options->setColumnStretch(1, 1);
     middle->addLayout(options, 1);
     layout->addLayout(middle, 1);
     auto* outer = new QVBoxLayout(this);
