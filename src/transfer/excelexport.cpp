@@ -249,7 +249,9 @@ private:
 
     void text(lxw_col_t col, QByteArrayView utf8)
     {
-        m_text = cellText(utf8).toByteArray();
+        // One buffer for every cell: the library needs the text ended by a NUL and copies it anyway.
+        m_text.resize(0);
+        m_text.append(cellText(utf8));
         check(worksheet_write_string(m_sheet, m_row, col, m_text.constData(), m_formats.cell));
     }
 

@@ -91,6 +91,22 @@ qint64 ExportRows::recordsUpTo(qint64 atLeast)
     return fetchRow(first + want - 1) ? want : std::max<qint64>(0, m_dataset.recordCount() - first);
 }
 
+bool ExportRows::fetchRemaining()
+{
+    while (!m_dataset.allFetched()) {
+        if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
+            m_cancelled = true;
+            return false;
+        }
+        const bool more = m_dataset.fetchMore() > 0;
+        if (m_control.progress)
+            m_control.progress(m_dataset.recordCount());
+        if (!more)
+            break;
+    }
+    return true;
+}
+
 bool ExportRows::next()
 {
     if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {

@@ -51,6 +51,9 @@ public:
     // the exact count when it is below `atLeast`, else `atLeast`.
     qint64 recordsUpTo(qint64 atLeast);
 
+    // Fetches every row still to come, reporting progress; false when cancelled.
+    bool fetchRemaining();
+
 private:
     bool fetchRow(qint64 row);
 

@@ -250,14 +250,9 @@ QString TExport01::ExportXml(db::Dataset& dataset, const ExportOptions& o)
         if (!o.overwrite && QFileInfo::exists(o.fileName))
             return existingFileMessage(o.fileName);
         // Fetched here in steps, so the export can be followed and cancelled before the file is written.
-        const ExportRows fetchStep(dataset, {}, 0, -1, false, 1, o.control);
-        while (!dataset.allFetched()) {
-            if (o.control.cancel && o.control.cancel->load())
-                return cancelledMessage();
-            dataset.fetchMore();
-            if (o.control.progress)
-                o.control.progress(dataset.recordCount());
-        }
+        ExportRows rows(dataset, {}, 0, -1, false, 1, o.control);
+        if (!rows.fetchRemaining())
+            return cancelledMessage();
         dataset.saveToXml(o.fileName);
         return QString();
     });
