@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <QScopeGuard>
 #include <cerrno>
@@ -48,6 +50,23 @@ QByteArrayView cellText(QByteArrayView text)
             return text.first(i);
     }
     return text;
+}
+
+// Readers take "_xHHHH_" in a cell's text for an escaped character, and a NUL would end the text for
+// the library: a literal "_x" sequence gets its underscore escaped, and a NUL (no cell can hold one)
+// becomes U+FFFD.
+void protectText(QByteArray& text)
+{
+    if (text.contains('\0'))
+        text.replace(QByteArrayView("\0", 1), "\xEF\xBF\xBD");
+    for (qsizetype at = text.indexOf("_x"); at >= 0; at = text.indexOf("_x", at + 1)) {
+        const QByteArrayView rest = QByteArrayView(text).sliced(at + 2);
+        if (rest.size() >= 5 && rest[4] == '_'
+            && std::all_of(rest.begin(), rest.begin() + 4, [](char c) { return std::isxdigit(uchar(c)); })) {
+            text.insert(at + 1, "x005F_");
+            at += 6;
+        }
+    }
 }
 
 // Whether an exact number's text has more significant integer digits than a spreadsheet number keeps.
@@ -252,6 +271,7 @@ private:
         // One buffer for every cell: the library needs the text ended by a NUL and copies it anyway.
         m_text.resize(0);
         m_text.append(cellText(utf8));
+        protectText(m_text);
         check(worksheet_write_string(m_sheet, m_row, col, m_text.constData(), m_formats.cell));
     }
 

@@ -261,7 +261,9 @@ TEST_F(ExportFiles, xlsxKeepsKindsOfValuesAndTheSheetLayout)
             {T("-2"), Null(), db::Value::fromFloat(2.5), db::Value::fromDateTime(QDateTime(QDate(1800, 1, 1), QTime()))},
             {T("@cmd"), I(-3), db::Value::fromNumberText("-1e3"), Null()},
             {T(QString("ctl") + QChar(1) + "<&>" + QChar(0xD800)), I(0), Null(), Null()},
-            {T(QString(40000, u'y')), I(0), Null(), Null()}});
+            {T(QString(40000, u'y')), I(0), Null(), Null()},
+            {T("_x0041_ and _x00e9_x"), I(0), Null(), Null()},
+            {T(QString("nul") + QChar(0) + "byte"), I(0), Null(), Null()}});
     ExportOptions o;
     o.fileName = folder.file("book.xls");
     o.title = "Sales & more";
@@ -296,6 +298,8 @@ TEST_F(ExportFiles, xlsxKeepsKindsOfValuesAndTheSheetLayout)
         {"B7", str, "@cmd"}, {"D7", "n", "-1000"},
         {"B8", str, T(QString("ctl") + QChar(1) + "<&>" + QChar(0xD800)).toString()},
         {"B9", str, QString(32767, u'y')},
+        {"B10", str, "_x0041_ and _x00e9_x"},
+        {"B11", str, QString("nul") + QChar(0xFFFD) + "byte"},
     };
     for (const auto& e : expected) {
         EXPECT_EQ(type(e.ref), e.type) << e.ref;
@@ -433,4 +437,83 @@ TEST_F(ExportFiles, aFullDiskFailsAndLeavesTheOldFile)
         EXPECT_EQ(folder.read(w.file), "old");
     }
     EXPECT_EQ(filesIn(folder).size(), qsizetype(std::size(fileWriters)));
+}
+
+// From a local database's query, fetched in steps: each format read back cell for cell by its reader.
+TEST(ExportLocal, aQueryResultReadsBackCellForCellInEveryFormat)
+{
+    TempFolder folder;
+    db::Session local;
+    local.setKind(db::ConnectParams::Kind::Local);
+    local.setServer(folder.file("local.db"));
+    local.open();
+    db::Query fill(&local);
+    fill.setSql("create table t(id integer, amount real, label text, note text)");
+    fill.execute();
+    fill.setSql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40) insert into t "
+                "select i, i * 0.5, 'label, \"' || i || '\"' || char(10) || 'next', case when i % 3 = 0 then null "
+                "else '<b>' || i || '</b>' end from n");
+    fill.execute();
+    db::Query q(&local);
+    q.setFetchRows(7);
+    q.setSql("select id, amount, label, note from t order by id");
+    q.open();
+    QList<QStringList> expected;
+    {
+        db::Query all(&local);
+        all.setFetchAll(true);
+        all.setSql(q.text());
+        all.open();
+        for (all.first(); !all.eof(); all.next())
+            expected.append({all.field(0).asString(), all.field(1).asString(), all.field(2).asString(),
+                             all.field(3).asString()});
+    }
+    ASSERT_EQ(expected.size(), 40);
+
+    ExportOptions o;
+    o.fileName = folder.file("q.csv");
+    ASSERT_EQ(TExport01::ExportText(q, o), QString());
+    QList<QList<QByteArray>> records;
+    ASSERT_TRUE(readCsv(folder.read("q.csv"), ',', records));
+    ASSERT_EQ(records.size(), 41);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(QString::fromUtf8(records[r + 1][c]), expected[r][c]) << r << "," << c;
+
+    o.fileName = folder.file("q.xlsx");
+    ASSERT_EQ(TExport01::ExportExcel(q, o), QString());
+    XlsxBook book;
+    QString error;
+    ASSERT_TRUE(readXlsx(o.fileName, book, error)) << error.toStdString();
+    for (int r = 0; r < 40; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const XlsxCell cell = book.sheets[0].cells.value(QChar(u'A' + c) + QString::number(r + 2));
+            EXPECT_EQ(cell.text, expected[r][c]) << r << "," << c;
+            EXPECT_EQ(cell.type, c < 2 ? "n" : expected[r][c].isEmpty() ? "" : "inlineStr") << r << "," << c;
+        }
+    }
+
+    o.fileName = folder.file("q.htm");
+    ASSERT_EQ(TExport01::ExportHtml(q, o), QString());
+    const QString page = QString::fromUtf8(folder.read("q.htm"));
+    for (const QStringList& row : expected)
+        EXPECT_TRUE(page.contains(QStringLiteral("&nbsp;%1</font>").arg(row[2].toHtmlEscaped().replace("'", "&#39;"))));
+
+    o.fileName = folder.file("q.xml");
+    ASSERT_EQ(TExport01::ExportXml(q, o), QString());
+    QFile f(o.fileName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader x(&f);
+    int r = 0;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.qualifiedName() != u"z:row")
+            continue;
+        ASSERT_LT(r, 40);
+        const QStringList names = {"id", "amount", "label", "note"};
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(x.attributes().value(names[c]).toString(), expected[r][c]) << r << "," << c;
+        ++r;
+    }
+    EXPECT_FALSE(x.hasError());
+    EXPECT_EQ(r, 40);
 }
