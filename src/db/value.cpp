@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -134,11 +135,40 @@ Value Value::fromDateTime(const QDateTime& dateTime)
 {
     if (!dateTime.isValid())
         return {};
+    return fromTimestamp(dateTime, quint32(dateTime.time().msec()) * 1000000u);
+}
+
+Value Value::fromTimestamp(const QDateTime& dateTime, quint32 nanoseconds, std::optional<int> utcOffsetMinutes)
+{
+    if (!dateTime.isValid() || nanoseconds > 999999999u)
+        return {};
     Value v;
     v.m_d[0] = quint8(Type::DateTime);
+    v.m_d[1] = utcOffsetMinutes ? HasOffset : 0;
+    std::memcpy(v.m_d + 2, &nanoseconds, sizeof nanoseconds);
+    const qint16 offset = qint16(utcOffsetMinutes.value_or(0));
+    std::memcpy(v.m_d + 6, &offset, sizeof offset);
     const qint64 days = dateTime.date().toJulianDay() - EpochJulianDay;
-    v.setPayload(days * 86400000 + dateTime.time().msecsSinceStartOfDay());
+    v.setPayload(days * 86400 + dateTime.time().msecsSinceStartOfDay() / 1000);
     return v;
+}
+
+quint32 Value::nanoseconds() const
+{
+    if (type() != Type::DateTime)
+        return 0;
+    quint32 n;
+    std::memcpy(&n, m_d + 2, sizeof n);
+    return n;
+}
+
+std::optional<int> Value::utcOffsetMinutes() const
+{
+    if (type() != Type::DateTime || !(m_d[1] & HasOffset))
+        return std::nullopt;
+    qint16 offset;
+    std::memcpy(&offset, m_d + 6, sizeof offset);
+    return offset;
 }
 
 QByteArrayView Value::data() const
@@ -172,9 +202,31 @@ QString Value::toString() const
     case Type::Float:
         return QString::fromLatin1(floatText(toFloat()));
     case Type::DateTime:
-        return toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return dateTimeText();
     }
     return {};
+}
+
+QString Value::dateTimeText() const
+{
+    QString text = toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (quint32 fraction = nanoseconds()) {
+        // Whole groups of three digits: milliseconds, microseconds or nanoseconds, as far as they go.
+        int digits = 9;
+        while (fraction % 1000 == 0) {
+            fraction /= 1000;
+            digits -= 3;
+        }
+        text += u'.' + QStringLiteral("%1").arg(fraction, digits, 10, QLatin1Char('0'));
+    }
+    if (const std::optional<int> offset = utcOffsetMinutes()) {
+        const int minutes = std::abs(*offset);
+        text += QStringLiteral(" %1%2:%3")
+                    .arg(QChar(*offset < 0 ? u'-' : u'+'))
+                    .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                    .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    return text;
 }
 
 QByteArray Value::toBytes() const
@@ -251,11 +303,13 @@ QDateTime Value::toDateTime(bool* ok) const
 {
     QDateTime result;
     if (type() == Type::DateTime) {
-        const qint64 ms = payload();
-        const qint64 days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
-        const qint64 rest = ms - days * 86400000;
-        result = QDateTime(QDate::fromJulianDay(days + EpochJulianDay), QTime::fromMSecsSinceStartOfDay(int(rest)),
-                           Qt::UTC);
+        const qint64 seconds = payload();
+        const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+        const int rest = int(seconds - days * 86400) * 1000 + int(nanoseconds() / 1000000);
+        const QDate date = QDate::fromJulianDay(days + EpochJulianDay);
+        const QTime time = QTime::fromMSecsSinceStartOfDay(rest);
+        const std::optional<int> offset = utcOffsetMinutes();
+        result = offset ? QDateTime(date, time, Qt::OffsetFromUTC, *offset * 60) : QDateTime(date, time, Qt::UTC);
     } else if (type() == Type::Text) {
         // Date and time are read apart, so an hour that local time skips still parses.
         const QString text = toString().trimmed();
@@ -300,6 +354,9 @@ bool operator==(const Value& a, const Value& b)
         return a.data() == b.data();
     case Value::Type::Float:
         return a.toFloat() == b.toFloat();
+    case Value::Type::DateTime:
+        return a.payload() == b.payload() && a.nanoseconds() == b.nanoseconds()
+            && a.utcOffsetMinutes() == b.utcOffsetMinutes();
     default:
         return a.payload() == b.payload();
     }

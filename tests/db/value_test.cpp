@@ -51,7 +51,22 @@ INSTANTIATE_TEST_SUITE_P(
                  Value::Type::DateTime, QStringLiteral("2024-02-29 23:59:58")},
         TextCase{"dateBeforeEpoch", Value::fromDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0, 1))),
                  Value::Type::DateTime, QStringLiteral("1899-12-31 00:00:01")},
-        TextCase{"invalidDateIsNull", Value::fromDateTime(QDateTime()), Value::Type::Null, QString()}),
+        TextCase{"invalidDateIsNull", Value::fromDateTime(QDateTime()), Value::Type::Null, QString()},
+        TextCase{"nanoseconds",
+                 Value::fromTimestamp(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 1)), 123456789), Value::Type::DateTime,
+                 QStringLiteral("2024-03-01 08:00:01.123456789")},
+        TextCase{"microsecondsTrimmed", Value::fromTimestamp(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 1)), 500000),
+                 Value::Type::DateTime, QStringLiteral("2024-03-01 08:00:01.000500")},
+        TextCase{"offsetWithoutFraction",
+                 Value::fromTimestamp(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 1)), 0, 5 * 60 + 30),
+                 Value::Type::DateTime, QStringLiteral("2024-03-01 08:00:01 +05:30")},
+        TextCase{"negativeOffsetAndFraction",
+                 Value::fromTimestamp(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59)), 10000000, -(3 * 60 + 30)),
+                 Value::Type::DateTime, QStringLiteral("1969-12-31 23:59:59.010 -03:30")},
+        TextCase{"zeroOffsetIsShown", Value::fromTimestamp(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), 0, 0),
+                 Value::Type::DateTime, QStringLiteral("2024-03-01 00:00:00 +00:00")},
+        TextCase{"fractionOutOfRangeIsNull", Value::fromTimestamp(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), 1000000000),
+                 Value::Type::Null, QString()}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
 TEST(Value, bytesSurviveExactlyIncludingInvalidUtf8)
@@ -98,8 +113,19 @@ TEST(Value, conversions)
 
     const QDateTime withFraction(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC);
     const Value stamp = Value::fromDateTime(withFraction);
-    EXPECT_EQ(stamp.toString(), QStringLiteral("2024-01-02 03:04:05")) << "the text of a date has whole seconds";
+    EXPECT_EQ(stamp.toString(), QStringLiteral("2024-01-02 03:04:05.678")) << "a fraction is shown when there is one";
     EXPECT_EQ(stamp.toDateTime(), withFraction);
+
+    // An offset makes the value a point in time; the same clock reading at another offset is another value.
+    const Value zoned = Value::fromTimestamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), 678000000, 60);
+    EXPECT_EQ(zoned.toDateTime(), withFraction.addSecs(-3600));
+    EXPECT_EQ(zoned.toDateTime().offsetFromUtc(), 3600);
+    EXPECT_EQ(zoned.utcOffsetMinutes(), 60);
+    EXPECT_EQ(zoned.nanoseconds(), 678000000u);
+    EXPECT_NE(zoned, stamp);
+    EXPECT_NE(zoned, Value::fromTimestamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), 678000000, 0));
+    EXPECT_NE(stamp, Value::fromTimestamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), 678000001));
+    EXPECT_FALSE(stamp.utcOffsetMinutes().has_value());
 }
 
 // Runs the body with the process's local time zone set to `zone`, then restores it.

@@ -57,15 +57,51 @@ OracleContext& oracleContext()
     return context;
 }
 
-bool isLostConnection(const dpiErrorInfo& info)
+// Rows asked of the server in one round trip at most, and rows a query brings back with its execute: enough
+// for a worksheet's first page (30 by default), so a short result costs one round trip.
+constexpr uint32_t MaxFetchArraySize = 1000;
+constexpr uint32_t PrefetchRows = 100;
+
+// ORA errors after which the session is gone: end-of-file on the channel, not connected, killed, shut down,
+// idle too long, TNS lost contact.
+bool isLostConnectionCode(int code)
 {
-    static const int lost[] = {3113, 3114, 3135, 1012, 28, 1092};
-    if (std::find(std::begin(lost), std::end(lost), info.code) != std::end(lost))
-        return true;
-    const QByteArray message(info.message, int(info.messageLength));
-    // DPI-1010 not connected, DPI-1080 connection closed by ORA-nnnnn
-    return message.startsWith("DPI-1010") || message.startsWith("DPI-1080");
+    static const int lost[] = {28, 1012, 1033, 1034, 1089, 1092, 2396, 3113, 3114, 3135, 12537, 12547, 12570, 12571};
+    return std::find(std::begin(lost), std::end(lost), code) != std::end(lost);
 }
+
+} // namespace
+
+OracleFailure OracleFailure::from(int code, const QString& text)
+{
+    OracleFailure failure{text.trimmed(), code, false};
+    // ODPI-C reports a closed connection as "DPI-1080: connection was closed by ORA-3113" with code 0, and
+    // a handle used after that as "DPI-1010: not connected": the ORA number inside is the real cause.
+    static const QRegularExpression ora(QStringLiteral("ORA-(\\d+)"));
+    if (failure.code == 0) {
+        const QRegularExpressionMatch m = ora.match(failure.message);
+        if (m.hasMatch())
+            failure.code = m.captured(1).toInt();
+    }
+    // Oracle writes its numbers with five digits; ODPI-C's own texts print them plainly.
+    QString shown;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = ora.globalMatch(failure.message); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shown += QStringView(failure.message).mid(done, m.capturedStart() - done);
+        shown += QStringLiteral("ORA-%1").arg(m.captured(1).toInt(), 5, 10, QLatin1Char('0'));
+        done = m.capturedEnd();
+    }
+    shown += QStringView(failure.message).mid(done);
+    failure.message = shown;
+    failure.lostConnection = isLostConnectionCode(failure.code) || failure.message.startsWith(u"DPI-1080")
+        || failure.message.startsWith(u"DPI-1010");
+    if (failure.message.isEmpty())
+        failure.message = QStringLiteral("Unknown Oracle error");
+    return failure;
+}
+
+namespace {
 
 FieldType fieldTypeOf(quint32 oracleType)
 {
@@ -98,20 +134,47 @@ FieldType fieldTypeOf(quint32 oracleType)
     }
 }
 
+// A parameter's date and time: a date-time value as it is; a text in the form a date-time value shows,
+// "yyyy-MM-dd hh:mm:ss" with up to nine digits of fraction and an offset (" +05:30"), or a part of it.
+Value dateTimeOf(const Value& value)
+{
+    if (value.type() == Value::Type::DateTime)
+        return value;
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2})(?:[ T](\d{2}:\d{2}(?::\d{2})?)(?:\.(\d{1,9}))?)?(?:\s*([+-])(\d{2}):(\d{2}))?$)"));
+    const QRegularExpressionMatch m = form.match(value.toString().trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate date = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QString clock = m.captured(2);
+    const QTime time = clock.isEmpty() ? QTime(0, 0)
+                                       : QTime::fromString(clock, clock.size() == 5 ? QStringLiteral("hh:mm")
+                                                                                    : QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const quint32 nanoseconds = m.captured(3).leftJustified(9, u'0').toUInt();
+    std::optional<int> offset;
+    if (!m.captured(4).isEmpty()) {
+        const int minutes = m.captured(5).toInt() * 60 + m.captured(6).toInt();
+        offset = m.captured(4) == u'-' ? -minutes : minutes;
+    }
+    return Value::fromTimestamp(QDateTime(date, time, Qt::UTC), nanoseconds, offset);
+}
+
 QString intervalText(const dpiData* data, quint32 nativeType)
 {
     if (nativeType == DPI_NATIVE_TYPE_INTERVAL_YM) {
         const dpiIntervalYM& v = data->value.asIntervalYM;
         const bool negative = v.years < 0 || v.months < 0;
         return QStringLiteral("%1%2-%3")
-            .arg(negative ? u'-' : u'+')
+            .arg(QChar(negative ? u'-' : u'+'))
             .arg(std::abs(v.years), 9, 10, QLatin1Char('0'))
             .arg(std::abs(v.months), 2, 10, QLatin1Char('0'));
     }
     const dpiIntervalDS& v = data->value.asIntervalDS;
     const bool negative = v.days < 0 || v.hours < 0 || v.minutes < 0 || v.seconds < 0 || v.fseconds < 0;
     return QStringLiteral("%1%2 %3:%4:%5.%6")
-        .arg(negative ? u'-' : u'+')
+        .arg(QChar(negative ? u'-' : u'+'))
         .arg(std::abs(v.days), 9, 10, QLatin1Char('0'))
         .arg(std::abs(v.hours), 2, 10, QLatin1Char('0'))
         .arg(std::abs(v.minutes), 2, 10, QLatin1Char('0'))
@@ -128,17 +191,21 @@ OracleConnection::~OracleConnection()
     close();
 }
 
-void OracleConnection::raise()
+OracleFailure OracleConnection::lastFailure()
 {
     dpiErrorInfo info{};
     if (dpiContext* context = oracleContext().existing())
         dpiContext_getError(context, &info);
-    if (isLostConnection(info))
+    OracleFailure failure = OracleFailure::from(info.code, QString::fromUtf8(info.message, int(info.messageLength)));
+    if (failure.lostConnection)
         m_lost = true;
-    QString message = QString::fromUtf8(info.message, int(info.messageLength)).trimmed();
-    if (message.isEmpty())
-        message = QStringLiteral("Unknown Oracle error");
-    throw Error(message, info.code);
+    return failure;
+}
+
+void OracleConnection::raise()
+{
+    const OracleFailure failure = lastFailure();
+    throw Error(failure.message, failure.code);
 }
 
 QString OracleConnection::connectString(const ConnectParams& params)
@@ -149,8 +216,9 @@ QString OracleConnection::connectString(const ConnectParams& params)
     static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9._-]+$"));
     static const QRegularExpression port(QStringLiteral("^[0-9]{1,5}$"));
     static const QRegularExpression sid(QStringLiteral("^[A-Za-z0-9_$#.-]+$"));
+    const int portNumber = parts.size() == 3 ? parts[1].trimmed().toInt() : 0;
     if (parts.size() != 3 || !host.match(parts[0].trimmed()).hasMatch() || !port.match(parts[1].trimmed()).hasMatch()
-        || !sid.match(parts[2].trimmed()).hasMatch())
+        || portNumber < 1 || portNumber > 65535 || !sid.match(parts[2].trimmed()).hasMatch())
         throw Error(QStringLiteral("The direct connect string must be host:port:SID (%1)").arg(params.server));
     return QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=%1)(PORT=%2))(CONNECT_DATA=(SID=%3)))")
         .arg(parts[0].trimmed(), parts[1].trimmed(), parts[2].trimmed());
@@ -206,18 +274,16 @@ bool OracleConnection::ping()
         return false;
     if (dpiConn_ping(m_conn) == DPI_SUCCESS)
         return true;
-    dpiErrorInfo info{};
-    dpiContext_getError(oracleContext().existing(), &info);
-    if (isLostConnection(info))
-        m_lost = true;
+    lastFailure();
     return false;
 }
 
 void OracleConnection::cancel()
 {
     std::lock_guard lock(m_cancelLock);
-    if (m_conn)
-        dpiConn_breakExecution(m_conn);
+    // ODPI-C keeps its last error per thread, so the failure read here is this call's own.
+    if (m_conn && dpiConn_breakExecution(m_conn) != DPI_SUCCESS)
+        raise();
 }
 
 std::unique_ptr<Statement> OracleConnection::createStatement()
@@ -233,6 +299,8 @@ OracleStatement::OracleStatement(OracleConnection& connection, dpiStmt* cursor) 
 {
     // A constructor that throws runs no destructor: the cursor's reference is given back here.
     try {
+        // The server opened the cursor, but its rows come with the first fetch: prefetch applies to it.
+        check(dpiStmt_setPrefetchRows(m_stmt, PrefetchRows));
         uint32_t columns = 0;
         check(dpiStmt_getNumQueryColumns(m_stmt, &columns));
         describe(columns);
@@ -263,7 +331,7 @@ void OracleStatement::release()
         m_stmt = nullptr;
     }
     m_fields.clear();
-    m_defined = false;
+    m_capacity = 0;
     m_more = true;
 }
 
@@ -292,27 +360,52 @@ void OracleStatement::describe(quint32 columns)
         // NUMBER as text keeps every digit; the client would round it to a double.
         if (c.oracleType == DPI_ORACLE_TYPE_NUMBER)
             c.nativeType = DPI_NATIVE_TYPE_BYTES;
+        // LOBs are defined as LONG and LONG RAW: their contents come with the rows of the fetch, where a
+        // locator would cost a round trip for the size and one for the bytes of every cell.
+        if (c.oracleType == DPI_ORACLE_TYPE_CLOB || c.oracleType == DPI_ORACLE_TYPE_NCLOB
+            || c.oracleType == DPI_ORACLE_TYPE_BLOB) {
+            c.oracleType = c.oracleType == DPI_ORACLE_TYPE_BLOB   ? DPI_ORACLE_TYPE_LONG_RAW
+                : c.oracleType == DPI_ORACLE_TYPE_NCLOB ? DPI_ORACLE_TYPE_LONG_NVARCHAR
+                                                        : DPI_ORACLE_TYPE_LONG_VARCHAR;
+            c.nativeType = DPI_NATIVE_TYPE_BYTES;
+        }
         m_columns.push_back(c);
     }
 }
 
-void OracleStatement::defineColumns(quint32 arraySize)
+void OracleStatement::defineColumns(quint32 rows)
 {
-    check(dpiStmt_setFetchArraySize(m_stmt, arraySize));
+    if (rows <= m_capacity)
+        return;
+    // A variable must hold the statement's array size when it is defined; the first ones are made to the
+    // size of the first fetch, below ODPI-C's default.
+    if (m_capacity == 0)
+        check(dpiStmt_setFetchArraySize(m_stmt, rows));
+    // The fetch buffer is empty between fetch() calls, so no row is lost with the old variables.
     for (size_t i = 0; i < m_columns.size(); ++i) {
         Variable& c = m_columns[i];
         dpiQueryInfo info;
         check(dpiStmt_getQueryInfo(m_stmt, uint32_t(i + 1), &info));
-        // Only texts and RAW need a buffer size; every other type has its own.
-        const bool sized = c.nativeType == DPI_NATIVE_TYPE_BYTES && c.oracleType != DPI_ORACLE_TYPE_NUMBER;
+        // Only texts and RAW need a buffer size; LONG grows as it needs and every other type has its own.
+        const bool isLong = c.oracleType == DPI_ORACLE_TYPE_LONG_VARCHAR || c.oracleType == DPI_ORACLE_TYPE_LONG_NVARCHAR
+            || c.oracleType == DPI_ORACLE_TYPE_LONG_RAW;
+        const bool sized = c.nativeType == DPI_NATIVE_TYPE_BYTES && c.oracleType != DPI_ORACLE_TYPE_NUMBER && !isLong;
         const uint32_t size = sized ? info.typeInfo.clientSizeInBytes : 0;
-        if (dpiConn_newVar(m_conn.handle(), c.oracleType, c.nativeType, arraySize, size, 1, 0,
-                           info.typeInfo.objectType, &c.var, &c.data)
+        dpiVar* var = nullptr;
+        dpiData* data = nullptr;
+        if (dpiConn_newVar(m_conn.handle(), c.oracleType, c.nativeType, rows, size, 1, 0, info.typeInfo.objectType,
+                           &var, &data)
             != DPI_SUCCESS)
             m_conn.raise();
-        check(dpiStmt_define(m_stmt, uint32_t(i + 1), c.var));
+        // The statement keeps its own reference to a defined variable.
+        const int defined = dpiStmt_define(m_stmt, uint32_t(i + 1), var);
+        if (c.var)
+            dpiVar_release(c.var);
+        c.var = var;
+        c.data = data;
+        check(defined);
     }
-    m_defined = true;
+    m_capacity = rows;
 }
 
 OracleStatement::Variable OracleStatement::bindOne(const Bind& bind)
@@ -322,16 +415,21 @@ OracleStatement::Variable OracleStatement::bindOne(const Bind& bind)
     const Value& value = bind.value;
     uint32_t size = 0;
     QByteArray bytes;
+    Value stamp;
     switch (bind.type) {
     case FieldType::Cursor:
         v.oracleType = DPI_ORACLE_TYPE_STMT;
         v.nativeType = DPI_NATIVE_TYPE_STMT;
         break;
     case FieldType::DateTime: {
+        stamp = in ? dateTimeOf(value) : Value();
+        if (in && !value.isNull() && stamp.isNull())
+            throw Error(QStringLiteral("'%1' is not a valid date and time for :%2").arg(value.toString(), bind.name));
         // A DATE meets DATE columns as their own type, so their indexes serve a comparison; only a value
-        // with a fraction of a second needs a TIMESTAMP.
-        const QTime time = in ? value.toDateTime().time() : QTime();
-        v.oracleType = time.isValid() && time.msec() != 0 ? DPI_ORACLE_TYPE_TIMESTAMP : DPI_ORACLE_TYPE_DATE;
+        // with a fraction of a second needs a TIMESTAMP, and one with an offset a TIMESTAMP WITH TIME ZONE.
+        v.oracleType = stamp.utcOffsetMinutes() ? DPI_ORACLE_TYPE_TIMESTAMP_TZ
+            : stamp.nanoseconds() != 0          ? DPI_ORACLE_TYPE_TIMESTAMP
+                                                : DPI_ORACLE_TYPE_DATE;
         v.nativeType = DPI_NATIVE_TYPE_TIMESTAMP;
         break;
     }
@@ -364,18 +462,19 @@ OracleStatement::Variable OracleStatement::bindOne(const Bind& bind)
     v.data->isNull = 1;
     if (in && !value.isNull()) {
         if (v.nativeType == DPI_NATIVE_TYPE_TIMESTAMP) {
-            const QDateTime dt = value.toDateTime();
-            if (!dt.isValid())
-                throw Error(QStringLiteral("'%1' is not a valid date and time for :%2").arg(value.toString(), bind.name));
+            const QDateTime clock = stamp.toDateTime(); // the clock reading at the value's own offset
+            const int offset = stamp.utcOffsetMinutes().value_or(0);
             dpiTimestamp& ts = v.data->value.asTimestamp;
             ts = {};
-            ts.year = int16_t(dt.date().year());
-            ts.month = uint8_t(dt.date().month());
-            ts.day = uint8_t(dt.date().day());
-            ts.hour = uint8_t(dt.time().hour());
-            ts.minute = uint8_t(dt.time().minute());
-            ts.second = uint8_t(dt.time().second());
-            ts.fsecond = uint32_t(dt.time().msec()) * 1000000u;
+            ts.year = int16_t(clock.date().year());
+            ts.month = uint8_t(clock.date().month());
+            ts.day = uint8_t(clock.date().day());
+            ts.hour = uint8_t(clock.time().hour());
+            ts.minute = uint8_t(clock.time().minute());
+            ts.second = uint8_t(clock.time().second());
+            ts.fsecond = stamp.nanoseconds();
+            ts.tzHourOffset = int8_t(offset / 60);
+            ts.tzMinuteOffset = int8_t(offset % 60);
             v.data->isNull = 0;
         } else if (v.nativeType == DPI_NATIVE_TYPE_BYTES && !bytes.isEmpty()) {
             check(dpiVar_setFromBytes(v.var, 0, bytes.constData(), uint32_t(bytes.size())));
@@ -395,12 +494,12 @@ void OracleStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
         throw Error(QStringLiteral("Not connected to a database."));
     const QByteArray text = sql.toUtf8();
     check(dpiConn_prepareStmt(m_conn.handle(), 0, text.constData(), uint32_t(text.size()), nullptr, 0, &m_stmt));
-    if (needsResult) {
-        dpiStmtInfo info;
-        check(dpiStmt_getInfo(m_stmt, &info));
-        if (!info.isQuery)
-            throw Error(QStringLiteral("The statement returns no result set."));
-    }
+    dpiStmtInfo info;
+    check(dpiStmt_getInfo(m_stmt, &info));
+    if (needsResult && !info.isQuery)
+        throw Error(QStringLiteral("The statement returns no result set."));
+    if (info.isQuery)
+        check(dpiStmt_setPrefetchRows(m_stmt, PrefetchRows));
     // Oracle matches bind names without regard to case: one variable per name.
     std::vector<Variable> bound;
     QStringList boundNames;
@@ -416,8 +515,6 @@ void OracleStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
     if (columns > 0) {
         describe(columns);
     } else {
-        dpiStmtInfo info;
-        check(dpiStmt_getInfo(m_stmt, &info));
         if (info.isDML) {
             uint64_t count = 0;
             check(dpiStmt_getRowCount(m_stmt, &count));
@@ -476,8 +573,11 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
         return Value::fromInteger(data->value.asBoolean ? 1 : 0);
     case DPI_NATIVE_TYPE_TIMESTAMP: {
         const dpiTimestamp& ts = data->value.asTimestamp;
-        return Value::fromDateTime(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                             QTime(ts.hour, ts.minute, ts.second, int(ts.fsecond / 1000000)), Qt::UTC));
+        const QDateTime clock(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second), Qt::UTC);
+        const bool zoned = oracleType == DPI_ORACLE_TYPE_TIMESTAMP_TZ || oracleType == DPI_ORACLE_TYPE_TIMESTAMP_LTZ;
+        // Both offset parts carry the sign of the offset.
+        return Value::fromTimestamp(clock, ts.fsecond,
+                                    zoned ? std::optional<int>(ts.tzHourOffset * 60 + ts.tzMinuteOffset) : std::nullopt);
     }
     case DPI_NATIVE_TYPE_INTERVAL_DS:
     case DPI_NATIVE_TYPE_INTERVAL_YM:
@@ -488,25 +588,10 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
         check(dpiRowid_getStringValue(data->value.asRowid, &s, &len));
         return Value::fromUtf8(QByteArrayView(s, len));
     }
-    case DPI_NATIVE_TYPE_LOB: {
-        if (oracleType == DPI_ORACLE_TYPE_BFILE)
-            return Value::fromText(QStringLiteral("(BFILE)"));
-        dpiLob* lob = data->value.asLOB;
-        uint64_t size = 0;
-        check(dpiLob_getSize(lob, &size));
-        uint64_t bufferSize = 0;
-        check(dpiLob_getBufferSize(lob, size, &bufferSize));
-        QByteArray buffer(qsizetype(bufferSize), Qt::Uninitialized);
-        uint64_t read = bufferSize;
-        if (size > 0)
-            check(dpiLob_readBytes(lob, 1, size, buffer.data(), &read));
-        else
-            read = 0;
-        buffer.truncate(qsizetype(read));
-        if (oracleType == DPI_ORACLE_TYPE_BLOB || oracleType == DPI_ORACLE_TYPE_BFILE)
-            return Value::fromBytes(buffer);
-        return Value::fromUtf8(buffer);
-    }
+    case DPI_NATIVE_TYPE_LOB:
+        // CLOB, NCLOB and BLOB columns are defined as LONG types and never come here: only BFILE does, whose
+        // file stays on the server.
+        return Value::fromText(QStringLiteral("(BFILE)"));
     default:
         // Objects, JSON and nested cursors have no cell form here.
         return Value::fromText(QStringLiteral("(unsupported type)"));
@@ -517,14 +602,17 @@ int OracleStatement::fetch(int maxRows, std::vector<Value>& cells)
 {
     if (!m_stmt || m_columns.empty() || maxRows <= 0)
         return 0;
-    if (!m_defined)
-        defineColumns(uint32_t(std::clamp(maxRows, 1, 1000)));
     int rows = 0;
     while (rows < maxRows && m_more) {
+        // Each round trip asks for what this call still needs, so a first page of 30 and a later "fetch
+        // everything" both cost as few round trips as their sizes allow, and no row is read ahead.
+        const uint32_t want = uint32_t(std::min<qint64>(maxRows - rows, MaxFetchArraySize));
+        defineColumns(want);
+        check(dpiStmt_setFetchArraySize(m_stmt, want));
         uint32_t bufferRow = 0;
         uint32_t fetched = 0;
         int more = 0;
-        check(dpiStmt_fetchRows(m_stmt, uint32_t(std::min(maxRows - rows, 1000)), &bufferRow, &fetched, &more));
+        check(dpiStmt_fetchRows(m_stmt, want, &bufferRow, &fetched, &more));
         for (uint32_t r = 0; r < fetched; ++r) {
             for (const Variable& c : m_columns)
                 cells.push_back(readValue(c.oracleType, c.nativeType, &c.data[bufferRow + r]));

@@ -1,8 +1,10 @@
 #pragma once
 // The Oracle driver on ODPI-C. ODPI-C loads the Oracle Client at run time: without one, connecting fails
-// with its message (DPI-1047 ...). Texts and values travel as AL32UTF8; NUMBER arrives as exact text.
+// with its message (DPI-1047 ...). Texts and values travel as AL32UTF8; NUMBER arrives as exact text, LOB
+// contents with their rows, timestamps with nanoseconds and their offset.
 #include "db/driver.h"
 
+#include <atomic>
 #include <mutex>
 
 struct dpiConn;
@@ -11,6 +13,16 @@ struct dpiVar;
 struct dpiData;
 
 namespace db {
+
+// An ODPI-C failure as users see it: ORA numbers written as Oracle writes them (ORA-03113), the ORA code
+// even where ODPI-C wraps it in its own message, and whether it means the session is gone.
+struct OracleFailure {
+    QString message;
+    int code = 0;
+    bool lostConnection = false;
+
+    static OracleFailure from(int code, const QString& text);
+};
 
 class OracleConnection : public Connection {
 public:
@@ -21,21 +33,25 @@ public:
     void close() override;
     bool isConnected() const override { return m_conn && !m_lost; }
     bool ping() override;
+    // Raises when the break could not be sent, so the caller can tell the user the statement still runs.
     void cancel() override;
     std::unique_ptr<Statement> createStatement() override;
     QString rowIdName() const override { return QStringLiteral("ROWID"); }
 
     dpiConn* handle() const { return m_conn; }
     bool autoCommit() const { return m_autoCommit; }
-    // Raises the last ODPI-C error; notes a lost connection (ORA-03113, 03114, 03135, 01012).
+    // Raises the last ODPI-C error of this thread; notes a lost connection (ORA-03113, DPI-1080 ...).
     [[noreturn]] void raise();
+
 
     // The connect string for `params`: the net service name, or a descriptor built from host:port:SID.
     static QString connectString(const ConnectParams& params);
 
 private:
+    OracleFailure lastFailure();
+
     dpiConn* m_conn = nullptr;
-    bool m_lost = false;
+    std::atomic<bool> m_lost = false; // set by a failed cancel on another thread too
     bool m_autoCommit = true;
     std::mutex m_cancelLock; // close() against cancel() from another thread
 };
@@ -65,7 +81,8 @@ private:
     void release();
     void check(int status);
     void describe(quint32 columns);
-    void defineColumns(quint32 arraySize);
+    // Makes the fetch variables hold at least `rows` rows; they are made anew only to grow.
+    void defineColumns(quint32 rows);
     Variable bindOne(const Bind& bind);
     Value readValue(quint32 oracleType, quint32 nativeType, dpiData* data);
 
@@ -74,7 +91,7 @@ private:
     QList<FieldInfo> m_fields;
     std::vector<Variable> m_columns;
     std::vector<Variable> m_vars;
-    bool m_defined = false;
+    quint32 m_capacity = 0; // rows the fetch variables hold; 0 before the first fetch
     bool m_more = true;
     qint64 m_rowsAffected = 0;
     Value m_lastRowId;
