@@ -425,8 +425,10 @@ void Tfmexport::exportDone()
     m_thread = nullptr;
     const double seconds = m_elapsed.elapsed() / 1000.0;
     m_dataset->blockSignals(false);
-    if (m_dataset->recordCount() > m_rowsBefore)
+    if (m_dataset->recordCount() > m_rowsBefore) {
+        emit m_dataset->rowsAboutToBeInserted(m_rowsBefore, m_dataset->recordCount() - 1);
         emit m_dataset->rowsInserted(m_rowsBefore, m_dataset->recordCount() - 1);
+    }
     if (m_boundControls)
         m_boundControls(true);
     setRunning(false);
