@@ -242,10 +242,23 @@ Tfmexport::~Tfmexport()
 {
     if (m_thread) {
         m_cancel = true;
-        m_thread->wait();
-        delete m_thread;
-        m_dataset->blockSignals(false);
+        releaseDataset();
     }
+}
+
+// Ends the export thread and gives the dataset back to its grid, telling it of the rows fetched meanwhile.
+void Tfmexport::releaseDataset()
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_dataset->blockSignals(false);
+    if (m_dataset->recordCount() > m_rowsBefore) {
+        emit m_dataset->rowsAboutToBeInserted(m_rowsBefore, m_dataset->recordCount() - 1);
+        emit m_dataset->rowsInserted(m_rowsBefore, m_dataset->recordCount() - 1);
+    }
+    if (m_boundControls)
+        m_boundControls(true);
 }
 
 void Tfmexport::typeChanged(int type)
@@ -274,6 +287,11 @@ void Tfmexport::refreshFields()
     lsfield->clear();
     for (int i = 0; i < m_dataset->fieldCount(); ++i)
         lsfield->addItem(m_dataset->fieldInfo(i).name);
+    showFieldCount();
+}
+
+void Tfmexport::showFieldCount()
+{
     lamsg->setText(message("fmexport.fieldcount", QStringLiteral("Field Count:")) + QString::number(lsfield->count()));
 }
 
@@ -282,7 +300,7 @@ void Tfmexport::listTool(const std::function<void()>& tool)
 {
     lsfield->setSortingEnabled(false);
     tool();
-    lamsg->setText(message("fmexport.fieldcount", QStringLiteral("Field Count:")) + QString::number(lsfield->count()));
+    showFieldCount();
 }
 
 void Tfmexport::chooseFile()
@@ -420,17 +438,8 @@ void Tfmexport::setRunning(bool running)
 
 void Tfmexport::exportDone()
 {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
     const double seconds = m_elapsed.elapsed() / 1000.0;
-    m_dataset->blockSignals(false);
-    if (m_dataset->recordCount() > m_rowsBefore) {
-        emit m_dataset->rowsAboutToBeInserted(m_rowsBefore, m_dataset->recordCount() - 1);
-        emit m_dataset->rowsInserted(m_rowsBefore, m_dataset->recordCount() - 1);
-    }
-    if (m_boundControls)
-        m_boundControls(true);
+    releaseDataset();
     setRunning(false);
     edefile->setText(m_options.fileName);
 

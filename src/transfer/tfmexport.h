@@ -61,10 +61,12 @@ protected:
 private:
     void typeChanged(int type);
     void refreshFields();
+    void showFieldCount();
     void listTool(const std::function<void()>& tool);
     void chooseFile();
     void startExport();
     void exportDone();
+    void releaseDataset();
     void setRunning(bool running);
     static QString message(const char* key, const QString& english);
 

@@ -295,3 +295,22 @@ TEST_F(ExportDialog, cancelStopsTheExportAndLeavesNoFile)
     EXPECT_TRUE(dialogs.shownOf("inform").isEmpty());
     EXPECT_FALSE(d->isVisible());
 }
+
+TEST_F(ExportDialog, closingTheDialogDuringAnExportGivesTheDatasetBackToItsGrid)
+{
+    result({"ID", "NAME", "C"}, rowsOf(100000), 50);
+    db::GridModel model;
+    model.setDataset(&query);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto d = open();
+    QList<bool> switched;
+    d->setBoundControls([&](bool on) { switched << on; });
+    child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
+    child<QLineEdit>(*d, "edefile")->setText(folder.file("out.csv"));
+    child<QPushButton>(*d, "btok")->click();
+    ASSERT_TRUE(d->isExporting());
+    d.reset();
+    EXPECT_EQ(switched, (QList<bool>{false, true}));
+    EXPECT_EQ(model.rowCount(), query.recordCount());
+    EXPECT_FALSE(folder.exists("out.csv"));
+}
