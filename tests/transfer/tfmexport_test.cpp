@@ -62,6 +62,16 @@ protected:
     QStringList opened;
 };
 
+// A grid on a result, checked by Qt's model tester, and how its bound controls were switched.
+struct WatchedGrid {
+    explicit WatchedGrid(db::Dataset& dataset) { model.setDataset(&dataset); }
+    void bind(Tfmexport& dialog) { dialog.setBoundControls([this](bool on) { switched << on; }); }
+
+    db::GridModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QList<bool> switched;
+};
+
 QList<QList<db::Value>> rowsOf(int count)
 {
     QList<QList<db::Value>> rows;
@@ -262,18 +272,15 @@ TEST_F(ExportDialog, exportsIntoTheEditorBelowItsText)
 TEST_F(ExportDialog, exportsEveryRecordOfAPartlyFetchedResultAndTheGridHearsOfThem)
 {
     result({"ID", "NAME", "C"}, rowsOf(95), 10);
-    db::GridModel model;
-    model.setDataset(&query);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    WatchedGrid grid(query);
     auto d = open();
-    QList<bool> switched;
-    d->setBoundControls([&](bool on) { switched << on; });
+    grid.bind(*d);
     child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeHtml);
     child<QLineEdit>(*d, "edefile")->setText(folder.file("out.htm"));
     ASSERT_TRUE(runExport(*d));
     EXPECT_EQ(folder.read("out.htm").count("<tr>"), 96);
-    EXPECT_EQ(model.rowCount(), 95);
-    EXPECT_EQ(switched, (QList<bool>{false, true}));
+    EXPECT_EQ(grid.model.rowCount(), 95);
+    EXPECT_EQ(grid.switched, (QList<bool>{false, true}));
 }
 
 TEST_F(ExportDialog, cancelStopsTheExportAndLeavesNoFile)
@@ -299,18 +306,15 @@ TEST_F(ExportDialog, cancelStopsTheExportAndLeavesNoFile)
 TEST_F(ExportDialog, closingTheDialogDuringAnExportGivesTheDatasetBackToItsGrid)
 {
     result({"ID", "NAME", "C"}, rowsOf(100000), 50);
-    db::GridModel model;
-    model.setDataset(&query);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    WatchedGrid grid(query);
     auto d = open();
-    QList<bool> switched;
-    d->setBoundControls([&](bool on) { switched << on; });
+    grid.bind(*d);
     child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
     child<QLineEdit>(*d, "edefile")->setText(folder.file("out.csv"));
     child<QPushButton>(*d, "btok")->click();
     ASSERT_TRUE(d->isExporting());
     d.reset();
-    EXPECT_EQ(switched, (QList<bool>{false, true}));
-    EXPECT_EQ(model.rowCount(), query.recordCount());
+    EXPECT_EQ(grid.switched, (QList<bool>{false, true}));
+    EXPECT_EQ(grid.model.rowCount(), query.recordCount());
     EXPECT_FALSE(folder.exists("out.csv"));
 }
