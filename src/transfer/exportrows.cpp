@@ -1,0 +1,157 @@
+#include "transfer/exportrows.h"
+
+#include "app/language.h"
+
+namespace transfer {
+
+namespace {
+
+// Small fetch steps cost a round trip each; an export reads everything anyway.
+constexpr int ExportFetchRows = 1000;
+constexpr qint64 ProgressEvery = 4096;
+
+} // namespace
+
+ExportRows::ExportRows(db::Dataset& dataset, const QStringList& fields, int uniqueCount, qint64 recordLimit,
+                       bool numbered, qint64 startNumber, const ExportControl& control)
+    : m_dataset(dataset), m_fields(fields), m_uniqueCount(uniqueCount), m_limit(recordLimit),
+      m_numbered(numbered), m_nextNumber(startNumber), m_control(control), m_savedFetchRows(dataset.fetchRows())
+{
+    if (m_savedFetchRows < ExportFetchRows)
+        m_dataset.setFetchRows(ExportFetchRows);
+}
+
+ExportRows::~ExportRows()
+{
+    m_dataset.setFetchRows(m_savedFetchRows);
+}
+
+bool ExportRows::mapColumns(QString& error)
+{
+    m_map.clear();
+    const int fieldCount = m_dataset.fieldCount();
+    if (m_fields.isEmpty()) {
+        for (int i = 0; i < fieldCount; ++i)
+            m_map.push_back(i);
+    } else {
+        // A name is looked for from the field after the last one taken in order, so a list naming two
+        // fields of the same name in order gets both of them.
+        int start = 0;
+        for (const QString& name : std::as_const(m_fields)) {
+            int found = -1;
+            for (int i = start; i < fieldCount && found < 0; ++i)
+                if (m_dataset.fieldInfo(i).name == name)
+                    found = i;
+            for (int i = 0; i < start && found < 0; ++i)
+                if (m_dataset.fieldInfo(i).name == name)
+                    found = i;
+            if (found < 0) {
+                error = TranslateText(QStringLiteral("message"), QStringLiteral("fmexport.nofield"),
+                                      QStringLiteral("Field \"<1>\" not found!"))
+                            .replace(QLatin1String("<1>"), name);
+                m_map.clear();
+                return false;
+            }
+            if (found == start)
+                ++start;
+            m_map.push_back(found);
+        }
+    }
+    const int unique = std::clamp(m_uniqueCount, 0, columnCount());
+    m_kept.assign(size_t(unique), QString());
+    m_blank.assign(m_map.size(), false);
+    return true;
+}
+
+QString ExportRows::columnName(int column) const
+{
+    return columnInfo(column).name;
+}
+
+const db::FieldInfo& ExportRows::columnInfo(int column) const
+{
+    return m_dataset.fieldInfo(m_map[size_t(column)]);
+}
+
+bool ExportRows::fetchRow(qint64 row)
+{
+    while (row >= m_dataset.recordCount()) {
+        if (m_dataset.allFetched() || m_dataset.fetchMore() == 0)
+            return false;
+    }
+    return true;
+}
+
+qint64 ExportRows::recordsUpTo(qint64 atLeast)
+{
+    qint64 want = m_limit < 0 ? atLeast : std::min(m_limit, atLeast);
+    if (want <= 0)
+        return 0;
+    const qint64 first = m_row + 1;
+    return fetchRow(first + want - 1) ? want : std::max<qint64>(0, m_dataset.recordCount() - first);
+}
+
+bool ExportRows::fetchRemaining()
+{
+    while (!m_dataset.allFetched()) {
+        if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
+            m_cancelled = true;
+            return false;
+        }
+        const bool more = m_dataset.fetchMore() > 0;
+        if (m_control.progress)
+            m_control.progress(m_dataset.recordCount());
+        if (!more)
+            break;
+    }
+    return true;
+}
+
+bool ExportRows::next()
+{
+    if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
+        m_cancelled = true;
+        return false;
+    }
+    if (m_limit >= 0 && m_done >= m_limit)
+        return false;
+    if (!fetchRow(m_row + 1))
+        return false;
+    ++m_row;
+    const int row = int(m_row);
+
+    const auto text = [&](int column) { return m_dataset.cell(row, m_map[size_t(column)]).toString(); };
+    if (m_numbered) {
+        const QString first = m_map.empty() ? QString() : text(0);
+        const QString kept = m_kept.empty() ? QString() : m_kept.front();
+        m_numberShown = first != kept;
+        if (m_numberShown) {
+            m_number = m_nextNumber++;
+            for (QString& k : m_kept)
+                k.clear();
+        }
+    }
+    for (size_t k = 0; k < m_kept.size(); ++k) {
+        QString v = text(int(k));
+        m_blank[k] = v == m_kept[k];
+        if (!m_blank[k]) {
+            for (size_t later = k + 1; later < m_kept.size(); ++later)
+                m_kept[later].clear();
+            m_kept[k] = std::move(v);
+        }
+    }
+
+    ++m_done;
+    if (m_control.progress && m_done % ProgressEvery == 0)
+        m_control.progress(m_done);
+    return true;
+}
+
+const db::Value* ExportRows::value(int column) const
+{
+    if (m_blank[size_t(column)])
+        return nullptr;
+    return &m_dataset.cell(int(m_row), m_map[size_t(column)]);
+}
+
+} // namespace transfer

@@ -1,0 +1,121 @@
+#pragma once
+// The export dialog: the user picks a format, a file, the output fields and their order, and the row
+// options; the chosen writer runs on a worker thread with progress and Cancel, and the outcome is shown.
+// The worksheet opens it with its result and its editor, e.g.
+//   Tfmexport::ShowExportDialog(this, &qumain, {[=] { return ed->text(); }, [=](const QString& t) { ed->setText(t); }});
+#include "transfer/texport01.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <atomic>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QToolButton;
+
+namespace db {
+class Dataset;
+}
+
+class Tfmexport : public QDialog {
+    Q_OBJECT
+public:
+    // The worksheet editor as an export target: its text now, and where the new text goes.
+    struct EditorTarget {
+        std::function<QString()> text;
+        std::function<void(const QString&)> setText;
+    };
+    enum ExportType { TypeText, TypeExcel, TypeTab, TypeCsv, TypeHtml, TypeEditor, TypeXml };
+
+    // `dataset` must stay open while the dialog lives; it is read by the export thread only while an
+    // export runs. Without an editor target the editor type is refused.
+    Tfmexport(db::Dataset* dataset, EditorTarget editor = {}, const QString& title = {}, QWidget* parent = nullptr);
+    ~Tfmexport() override;
+
+    // Shows the dialog modally for an open dataset; does nothing for one that is not open.
+    static void ShowExportDialog(QWidget* owner, db::Dataset* dataset, EditorTarget editor = {},
+                                 const QString& title = {});
+
+    // Switches the controls bound to the dataset (its grid) off and on around an export.
+    void setBoundControls(std::function<void(bool enabled)> boundControls) { m_boundControls = std::move(boundControls); }
+    // How a finished file is opened; the desktop's application for it unless a test replaces it.
+    static void setFileOpener(std::function<void(const QString&)> opener);
+
+    bool isExporting() const { return m_thread != nullptr; }
+
+signals:
+    // The export thread ended and its outcome was shown.
+    void exportFinished(bool success);
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void typeChanged(int type);
+    void refreshFields();
+    void showFieldCount();
+    void listTool(const std::function<void()>& tool);
+    void chooseFile();
+    void startExport();
+    void exportDone();
+    void releaseDataset();
+    void setRunning(bool running);
+    static QString message(const char* key, const QString& english);
+
+    db::Dataset* m_dataset;
+    EditorTarget m_editor;
+    std::function<void(bool)> m_boundControls;
+
+    QWidget* m_form; // every control but the progress bar and the buttons
+    QLabel* larc;
+    QComboBox* cbtype;
+    QLabel* label8;
+    QLineEdit* edefile;
+    QToolButton* btefile;
+    QCheckBox* ckutf8;
+    QLabel* lamsg;
+    QListWidget* lsfield;
+    QToolButton* spref;
+    QToolButton* SpeedButton3;
+    QToolButton* spup;
+    QToolButton* spdown;
+    QToolButton* sbtop;
+    QToolButton* sbbuttom;
+    QToolButton* spdelete;
+    QLabel* label1;
+    QLineEdit* edtitle;
+    QLabel* Label2;
+    QLineEdit* edunique;
+    QLabel* edsplitter;
+    QLineEdit* edsp;
+    QLabel* Label3;
+    QLineEdit* edreplacer;
+    QLabel* Label4;
+    QLineEdit* edecount;
+    QLabel* Label7;
+    QCheckBox* cknum;
+    QLineEdit* edbno;
+    QCheckBox* ckopen;
+    QLabel* laexcelmsg;
+    QProgressBar* pbexport;
+    QPushButton* btok;
+    QPushButton* btcancel;
+
+    // The running export.
+    QThread* m_thread = nullptr;
+    std::atomic<bool> m_cancel = false;
+    transfer::ExportOptions m_options;
+    QString m_error;
+    QString m_editorText;
+    int m_type = TypeText;
+    int m_rowsBefore = 0;
+    QElapsedTimer m_elapsed;
+};
