@@ -62,10 +62,9 @@ QVariant HistoryListModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags HistoryListModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == TickColumn)
-        result |= Qt::ItemIsUserCheckable;
-    return result;
+    // The tick is drawn from CheckStateRole but toggled by the window when its cell is chosen, as
+    // the view's own check handling would toggle it a second time.
+    return QAbstractTableModel::flags(index);
 }
 
 bool HistoryListModel::setData(const QModelIndex& index, const QVariant& value, int role)
