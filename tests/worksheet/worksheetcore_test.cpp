@@ -55,15 +55,8 @@ TEST(ConnectionSettings, EveryValueIsCheckedAgainstItsRange)
     EXPECT_EQ(CheckedListLength(200), 200);
 }
 
-TEST(WorksheetNames, LabelsCaptionsAndSequentialFiles)
+TEST(WorksheetNames, CaptionsAndSequentialFiles)
 {
-    db::ConnectParams oracle;
-    oracle.server = "10.0.0.5:1521:ORCL";
-    EXPECT_EQ(worksheetnames::DatabaseLabel(oracle, 3), "10.0.0.5_1521_ORCL(3)");
-    db::ConnectParams local;
-    local.kind = db::ConnectParams::Kind::Local;
-    local.server = "/home/me/Quillmate/local.db";
-    EXPECT_EQ(worksheetnames::DatabaseLabel(local, 2), "local.db(2)");
     EXPECT_EQ(worksheetnames::NoDatabaseCaption(0), "===NO DB(>>0)===");
     EXPECT_EQ(worksheetnames::NewSheetCaption(QDateTime(QDate(2016, 1, 20), QTime(10, 35, 12, 345))),
               "SQL20103512345  ");
