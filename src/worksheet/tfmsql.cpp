@@ -365,22 +365,23 @@ QWidget* Tfmsql::buildToolBars()
     auto* rows = new QVBoxLayout(cbar);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    // Execution and misc share the first row; the two long bars get a row each.
+    const int rowOf[4] = {0, 1, 2, 0};
+    QHBoxLayout* rowLayouts[3];
+    for (QHBoxLayout*& row : rowLayouts) {
+        row = new QHBoxLayout;
+        row->setSpacing(4);
+        rows->addLayout(row);
+    }
     QToolBar* bars[4];
-    QHBoxLayout* row = nullptr;
     for (int i = 0; i < 4; ++i) {
-        if (i % 2 == 0) {
-            row = new QHBoxLayout;
-            row->setSpacing(4);
-            rows->addLayout(row);
-        }
         bars[i] = new QToolBar(cbar);
         bars[i]->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
         bars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bars[i]->setIconSize(QSize(16, 16));
-        row->addWidget(bars[i]);
-        if (i % 2 == 1)
-            row->addStretch(1);
+        rowLayouts[rowOf[i]]->addWidget(bars[i]);
     }
+    for (QHBoxLayout* row : rowLayouts)
+        row->addStretch(1);
     ToolBar3 = bars[2];
     for (const ActionItem& item : kActions) {
         if (item.toolBar >= 0)
