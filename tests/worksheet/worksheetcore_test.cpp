@@ -4,6 +4,7 @@
 #include "worksheet/recoverystore.h"
 #include "worksheet/worksheetnames.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -99,11 +100,15 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
         RecoveryStore alive(dir.folder(), "run2");
         EXPECT_TRUE(alive.orphans().isEmpty()) << "run1 still holds its lock";
     }
-    // run1 ended without removing its text: the next start finds it.
+    // run1 ended without removing its text: the next start finds it. A run killed before it kept
+    // any text left only its lock file, naming a process that is gone.
+    dir.write("quillmate_recover_dead.lock", "999999999\nquillmate\n\n");
     RecoveryStore next(dir.folder(), "run3");
     found = next.orphans();
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].text, QString::fromUtf8("select '中' from dual"));
     RecoveryStore::discard(found);
     EXPECT_TRUE(next.orphans().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.lock"}), QStringList{"quillmate_recover_run3.lock"})
+        << "only the live run keeps a lock file";
 }
