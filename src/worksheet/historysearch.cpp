@@ -3,6 +3,8 @@
 #include "base/ttools01.h"
 #include "platform/codec.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -222,30 +224,20 @@ qint64 seekBefore(const HistoryBytes& bytes, const QByteArray& begin)
 
 std::shared_ptr<const HistoryBytes> HistoryBytes::load(const QString& path, QString* error)
 {
-    std::shared_ptr<HistoryBytes> bytes(new HistoryBytes);
-    bytes->m_file.setFileName(path);
-    if (!bytes->m_file.open(QIODevice::ReadOnly)) {
+    // Read, not mapped: a mapped file that another program shortens would crash the reader.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = bytes->m_file.errorString();
+            *error = file.errorString();
         return nullptr;
     }
-    bytes->m_size = bytes->m_file.size();
-    if (bytes->m_size == 0)
-        return bytes;
-    if (uchar* mapped = bytes->m_file.map(0, bytes->m_size)) {
-        bytes->m_data = reinterpret_cast<const char*>(mapped);
-        return bytes;
-    }
-    // Not mappable (a pipe, a special file system): read it instead.
-    bytes->m_owned = bytes->m_file.readAll();
-    if (bytes->m_file.error() != QFileDevice::NoError) {
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = bytes->m_file.errorString();
+            *error = file.errorString();
         return nullptr;
     }
-    bytes->m_data = bytes->m_owned.constData();
-    bytes->m_size = bytes->m_owned.size();
-    return bytes;
+    return fromBytes(std::move(bytes));
 }
 
 std::shared_ptr<const HistoryBytes> HistoryBytes::fromBytes(QByteArray owned)
