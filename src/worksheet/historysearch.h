@@ -18,6 +18,10 @@ class HistoryBytes {
 public:
     // Nullptr with `error` when the file cannot be read (missing, a folder, no permission).
     static std::shared_ptr<const HistoryBytes> load(const QString& path, QString* error);
+    // Only the part of the file from near the last record dated before `beginDate` on: every
+    // record a search from that date can find, without reading the years before it.
+    static std::shared_ptr<const HistoryBytes> loadFrom(const QString& path, const QString& beginDate,
+                                                        QString* error);
     // Bytes held in memory (tests, small files).
     static std::shared_ptr<const HistoryBytes> fromBytes(QByteArray bytes);
 
