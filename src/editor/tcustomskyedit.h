@@ -182,6 +182,8 @@ public:
 
     // The (column, line) under a viewport pixel; `forCaret` takes the nearer side of a tab.
     SkyPos PositionAt(QPoint pixel, bool forCaret = true) const;
+    // The caret rectangle for the input method's candidate window, among the usual answers.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // The text changed.
@@ -207,7 +209,6 @@ protected:
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
