@@ -103,6 +103,7 @@ TEST_F(SkyEditTest, KeyCommandsMoveEditAndUndoExactly)
         {"right steps over a wide character", QStringLiteral("中文"), {1, 1}, {{Qt::Key_Right, Qt::ShiftModifier}}, QStringLiteral("中文"), {3, 1}, QStringLiteral("中")},
         {"backspace removes a wide character whole", QStringLiteral("a中"), {4, 1}, {{Qt::Key_Backspace}}, "a", {2, 1}, ""},
         {"delete removes a surrogate pair whole", QStringLiteral("a😀b"), {2, 1}, {{Qt::Key_Delete}}, "ab", {2, 1}, ""},
+        {"ctrl+keypad 1, ctrl+f7 and ctrl+f9 do nothing", "ab", {2, 1}, {{Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier}, {Qt::Key_F7, Qt::ControlModifier}, {Qt::Key_F9, Qt::ControlModifier}}, "ab", {2, 1}, ""},
         {"up from a wide character's middle column", QStringLiteral("中文") + CRLF + "abcd", {2, 2}, {{Qt::Key_Up}}, QStringLiteral("中文") + CRLF + "abcd", {1, 1}, ""},
     };
     for (const KeyCase& c : cases) {
@@ -121,6 +122,39 @@ TEST_F(SkyEditTest, KeyCommandsMoveEditAndUndoExactly)
             ed->Redo();
         EXPECT_EQ(ed->Text(), c.after);
     }
+}
+
+TEST_F(SkyEditTest, SignalsReportEditsCaretSelectionAndModifiedAndKeysCanBeStopped)
+{
+    int changes = 0, selections = 0;
+    std::vector<bool> modified;
+    std::pair<int, int> caret;
+    QObject::connect(ed.get(), &TCustomSkyEdit::OnChange, [&]() { ++changes; });
+    QObject::connect(ed.get(), &TCustomSkyEdit::OnSelectionChanged, [&]() { ++selections; });
+    QObject::connect(ed.get(), &TCustomSkyEdit::OnModifiedChanged, [&](bool on) { modified.push_back(on); });
+    QObject::connect(ed.get(), &TCustomSkyEdit::OnUpdateCaret, [&](int row, int col) { caret = {row, col}; });
+    ed->SetText("ab");
+    ed->SetModified(false);
+    modified.clear();
+    changes = 0;
+    press({{Qt::Key_End}, {0, {}, "c"}});
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(modified, std::vector<bool>{true});
+    EXPECT_EQ(caret, (std::pair<int, int>{1, 4}));
+    selections = 0;
+    press({{Qt::Key_Home, Qt::ShiftModifier}});
+    EXPECT_EQ(selections, 1);
+    ed->Undo();
+    EXPECT_EQ(modified, (std::vector<bool>{true, false}));
+
+    // A listener may take a key before the editor sees it.
+    ed->OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return)
+            key = 0;
+    };
+    ed->SetText("ab");
+    press({{Qt::Key_Return}, {0, {}, "x"}});
+    EXPECT_EQ(ed->Text(), "xab");
 }
 
 TEST_F(SkyEditTest, ReadOnlyEditorMovesButDoesNotEdit)
@@ -258,7 +292,9 @@ TEST_F(SkyEditTest, WheelScrollBarsAndAutoScrollLeaveOrMoveTheCaretAsMeant)
     // Held more than 40 pixels below the window, every 50 ms tick scrolls a page.
     ed->SetTopLine(1);
     QTest::mousePress(ed->viewport(), Qt::LeftButton, {}, cellPoint(0, 1));
-    QTest::mouseMove(ed->viewport(), QPoint(50, ed->viewport()->height() + 60));
+    const QPoint below(50, ed->viewport()->height() + 60);
+    QMouseEvent move(QEvent::MouseMove, below, ed->viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(ed->viewport(), &move);
     QTest::qWait(130);
     QTest::mouseRelease(ed->viewport(), Qt::LeftButton, {}, QPoint(50, ed->viewport()->height() + 60));
     EXPECT_GE(ed->TopLine(), 1 + 2 * rows);
