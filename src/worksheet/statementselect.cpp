@@ -24,21 +24,31 @@ QString SelectedSql(const QString& selection, const QStringList& lines)
     return selection.isEmpty() ? lines.join(QStringLiteral("\r\n")) : selection;
 }
 
+QString CurrentStatement(int lineCount, const LineAt& lineAt, int caretLine)
+{
+    if (caretLine < 1 || caretLine > lineCount)
+        return {};
+    QStringList block{lineAt(caretLine)};
+    if (IsBlankLine(block.first()))
+        return {};
+    for (int i = caretLine - 1; i >= 1; --i) {
+        QString line = lineAt(i);
+        if (IsBlankLine(line))
+            break;
+        block.prepend(std::move(line));
+    }
+    for (int i = caretLine + 1; i <= lineCount; ++i) {
+        QString line = lineAt(i);
+        if (IsBlankLine(line))
+            break;
+        block.append(std::move(line));
+    }
+    return block.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
 QString CurrentStatement(const QStringList& lines, int caretLine)
 {
-    const int c = caretLine - 1;
-    if (c < 0 || c >= lines.size() || IsBlankLine(lines.at(c)))
-        return {};
-    int first = c;
-    while (first > 0 && !IsBlankLine(lines.at(first - 1)))
-        --first;
-    int last = c;
-    while (last + 1 < lines.size() && !IsBlankLine(lines.at(last + 1)))
-        ++last;
-    QString text;
-    for (int i = first; i <= last; ++i)
-        text += lines.at(i) + QStringLiteral("\r\n");
-    return text;
+    return CurrentStatement(int(lines.size()), [&lines](int i) { return lines.at(i - 1); }, caretLine);
 }
 
 QString CurrentLine(const QStringList& lines, int caretLine)
