@@ -1,5 +1,6 @@
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
+#include "connection/logindialogservice.h"
 
 #include <QDir>
 #include <QScreen>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QuillmateApplication app(argc, argv);
     // The working folder at start-up is the program folder: settings, history and logs live there.
     Tfmmain window(QDir::currentPath() + QLatin1Char('/'));
+    window.setLoginService(std::make_unique<LoginDialogService>());
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

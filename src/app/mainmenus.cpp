@@ -205,10 +205,12 @@ void MainMenus::buildMenus()
     };
 
     QMenu* file = addMenu(QStringLiteral("Window1"), QStringLiteral("&File"));
-    addCommand(file, QStringLiteral("acnew"), QStringLiteral("New Connection"), keysOf("Ctrl+Alt+N"));
+    QAction* newConnection =
+        addCommand(file, QStringLiteral("acnew"), QStringLiteral("New Connection"), keysOf("Ctrl+Alt+N"));
     QAction* releaseAll = addCommand(file, QStringLiteral("acrall"), QStringLiteral("Release All"));
     file->addSeparator();
     QAction* exit = addCommand(file, QStringLiteral("acexit"), QStringLiteral("Exit"), keysOf("Ctrl+Alt+X"));
+    connect(newConnection, &QAction::triggered, &m_main, &Tfmmain::newConnection);
     connect(releaseAll, &QAction::triggered, &m_main, &Tfmmain::releaseAll);
     connect(exit, &QAction::triggered, &m_main, &QWidget::close);
 

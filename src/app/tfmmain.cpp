@@ -1,11 +1,14 @@
 #include "app/tfmmain.h"
 
+#include "app/childwindows.h"
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "app/mainmenus.h"
 #include "app/startup.h"
 #include "app/tfmflash.h"
 #include "app/tfmpreferences.h"
+#include "app/worksheetservices.h"
+#include "app/windowlist.h"
 #include "base/tsqld01.h"
 #include "platform/hostinfo.h"
 
@@ -13,11 +16,13 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 
 const QString kWindow = QStringLiteral("fmmain");
 const QString kTitle = QStringLiteral("Quillmate for Oracle");
+constexpr int kHighestWorksheetNumber = 30000;
 
 } // namespace
 
@@ -155,4 +160,92 @@ void Tfmmain::showPreferences()
 {
     Tfmpreferences window(m_settings, m_document, this);
     window.exec();
+}
+
+void Tfmmain::setLoginService(std::unique_ptr<LoginService> service)
+{
+    m_loginService = std::move(service);
+}
+
+void Tfmmain::setWorksheetFactory(std::unique_ptr<WorksheetFactory> factory)
+{
+    m_worksheetFactory = std::move(factory);
+}
+
+void Tfmmain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Queued, so the frame is painted before the login dialog covers it.
+    QTimer::singleShot(0, this, [this] { newConnection(); });
+}
+
+bool Tfmmain::hasWorksheet(int number) const
+{
+    for (QMdiSubWindow* child : m_mdi->subWindowList())
+        if (const WorksheetServices* worksheet = MainMenus::worksheetOf(child))
+            if (worksheet->worksheetNumber() == number)
+                return true;
+    return false;
+}
+
+int Tfmmain::nextWorksheetNumber()
+{
+    // After the wrap at 30000 a number still in use is passed over, so no two worksheets share
+    // a database label.
+    for (int tries = 0; tries < kHighestWorksheetNumber; ++tries) {
+        m_settings.connectionCounter = m_settings.connectionCounter % kHighestWorksheetNumber + 1;
+        if (!hasWorksheet(m_settings.connectionCounter))
+            break;
+    }
+    return m_settings.connectionCounter;
+}
+
+bool Tfmmain::openWorksheet(int number, const db::ConnectParams* record)
+{
+    QString error;
+    QWidget* worksheet = nullptr;
+    try {
+        worksheet = m_worksheetFactory->createWorksheet(*this, number, record, error);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!worksheet) {
+        ShowError(error + QStringLiteral("\r\n**Login Winodw will close!**"), QStringLiteral("Error"));
+        return false;
+    }
+    QMdiSubWindow* child = m_mdi->addSubWindow(worksheet);
+    child->showMaximized();
+    m_mdi->setActiveSubWindow(child);
+    return true;
+}
+
+int Tfmmain::newConnection()
+{
+    if (!m_loginService) {
+        TSQLD01::AddErrorLog(kWindow, QStringLiteral("acnewExecute"), QStringLiteral("No login dialog is installed."));
+        return -1;
+    }
+    db::ConnectParams record;
+    int outcome = 0;
+    try {
+        outcome = m_loginService->login(*this, record);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()), QStringLiteral("Error"));
+        outcome = -1;
+    }
+
+    if (outcome == 1) {
+        m_lastConnection = record;
+        const int number = nextWorksheetNumber();
+        if (m_worksheetFactory && !openWorksheet(number, &m_lastConnection))
+            outcome = -1;
+    } else if (outcome == 0 && m_worksheetFactory && !hasWorksheet(0)) {
+        if (!openWorksheet(0, nullptr))
+            outcome = -1;
+    }
+    m_menus->updateMenus();
+    return outcome;
 }

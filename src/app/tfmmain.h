@@ -3,12 +3,17 @@
 // the picture holder and the logs, and runs start-up and the confirmed exit.
 #include "app/appsettings.h"
 #include "app/tfmpicture.h"
+#include "db/driver.h"
 
 #include <QMainWindow>
 
+#include <memory>
+
+class LoginService;
 class MainMenus;
 class QMdiArea;
 class WindowList;
+class WorksheetFactory;
 
 class Tfmmain : public QMainWindow {
     Q_OBJECT
@@ -41,14 +46,27 @@ public:
     // Shows the Preferences window modally.
     void showPreferences();
 
+    // The login dialog and the worksheet behind New Connection; the main window owns them.
+    void setLoginService(std::unique_ptr<LoginService> service);
+    void setWorksheetFactory(std::unique_ptr<WorksheetFactory> factory);
+    // New Connection: the login dialog, then a worksheet for its outcome. Returns the outcome:
+    // -1 failed (also when the worksheet could not be set up), 0 cancelled, 1 connected.
+    int newConnection();
+    // The record of the last successful login; every new worksheet gets a copy of it.
+    const db::ConnectParams& lastConnection() const { return m_lastConnection; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startUp();
     void loadUserPicture();
     void showSplash();
     void buildFrame();
+    bool hasWorksheet(int number) const;
+    int nextWorksheetNumber();
+    bool openWorksheet(int number, const db::ConnectParams* record);
 
     Options m_options;
     AppSettings m_settings;
@@ -57,4 +75,8 @@ private:
     QMdiArea* m_mdi = nullptr;
     MainMenus* m_menus = nullptr;
     bool m_shutDown = false;
+    bool m_shownOnce = false;
+    std::unique_ptr<LoginService> m_loginService;
+    std::unique_ptr<WorksheetFactory> m_worksheetFactory;
+    db::ConnectParams m_lastConnection;
 };

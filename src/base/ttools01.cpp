@@ -484,6 +484,24 @@ QString Ttools01::ReadValue(const KeyDocument& doc, const QString& section, cons
     return value;
 }
 
+QStringList Ttools01::SectionKeys(const KeyDocument& doc, const QString& section)
+{
+    constexpr int kMaxKeys = 1001;
+    QStringList keys;
+    QString value;
+    QString key;
+    QString nextSection;
+    ReadKey(&doc, section, QString(), value, key, nextSection);
+    // A key stored twice would lead the walk back to itself; its first occurrence ends it.
+    while (!key.isEmpty() && keys.size() < kMaxKeys && !keys.contains(key, Qt::CaseInsensitive)) {
+        keys.append(key);
+        QString nextKey;
+        ReadKey(&doc, section, key, value, nextKey, nextSection);
+        key = nextKey;
+    }
+    return keys;
+}
+
 QString Ttools01::WriteValue(KeyDocument& doc, const QString& section, const QString& key, const QString& value)
 {
     QString status;

@@ -36,6 +36,10 @@ public:
     static int SplitQuotedFields(const QString& text, const QString& separator, bool trim, int n,
                                  QStringList& result);
 
+    // The key names of a section, enumerated with ReadKey: the first in upper case, the others as
+    // stored. Stops after 1001 names, since enumeration is quadratic in the section's size.
+    static QStringList SectionKeys(const KeyDocument& doc, const QString& section);
+
     // Shorthands for callers that need only the value, or only to replace a value.
     static QString ReadValue(const KeyDocument& doc, const QString& section, const QString& key);
     static QString WriteValue(KeyDocument& doc, const QString& section, const QString& key, const QString& value);

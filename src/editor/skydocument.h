@@ -127,6 +127,25 @@ public:
     // Replaces the selection (or inserts at the caret) as one ukReplace record (paste).
     void ReplaceSelection(const QString& text);
 
+    // --- Keyboard and mouse commands (skydocumentcommands.cpp) ------------------------------------
+    // Word characters: digits, the parser's alphabet (letters and "_" without a parser) and every
+    // character of code 128 or more.
+    bool IsWordChar(QChar c) const;
+    // The word boundary left or right of a position (Ctrl+Left, Ctrl+Right, Ctrl+Backspace).
+    SkyPos WordLeft(SkyPos from) const;
+    SkyPos WordRight(SkyPos from) const;
+    // Backspace: the selection, one character, a word (ctrl), a line break or a level of indentation.
+    void KeyBackspace(bool ctrl);
+    // Delete without Shift: the selection, the character at the caret, or the line break after it.
+    void KeyDelete();
+    // Tab: a tab character or tabWidth blanks at the caret; past the line end only the caret moves.
+    void KeyTab(int tabWidth, bool tabAsByte);
+    // Selects the word at a position, a wide character alone, or the whole line when it has no word.
+    void SelectWordAt(SkyPos pos);
+    // Moves (or copies) the selected text to a position outside the selection as one undo step;
+    // the moved text ends up selected.
+    void MoveSelectionTo(SkyPos drop, bool copy);
+
     void Undo();
     void Redo();
     bool CanUndo() const { return m_undo.UndoCount() > 0; }

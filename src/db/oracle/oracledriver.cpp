@@ -149,8 +149,9 @@ QString OracleConnection::connectString(const ConnectParams& params)
     static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9._-]+$"));
     static const QRegularExpression port(QStringLiteral("^[0-9]{1,5}$"));
     static const QRegularExpression sid(QStringLiteral("^[A-Za-z0-9_$#.-]+$"));
+    const int portNumber = parts.size() == 3 ? parts[1].trimmed().toInt() : 0;
     if (parts.size() != 3 || !host.match(parts[0].trimmed()).hasMatch() || !port.match(parts[1].trimmed()).hasMatch()
-        || !sid.match(parts[2].trimmed()).hasMatch())
+        || portNumber < 1 || portNumber > 65535 || !sid.match(parts[2].trimmed()).hasMatch())
         throw Error(QStringLiteral("The direct connect string must be host:port:SID (%1)").arg(params.server));
     return QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=%1)(PORT=%2))(CONNECT_DATA=(SID=%3)))")
         .arg(parts[0].trimmed(), parts[1].trimmed(), parts[2].trimmed());
