@@ -420,7 +420,7 @@ bool SqlExecutor::startOnResult(std::function<void(db::Query&)> work, std::funct
     return started;
 }
 
-bool SqlExecutor::commit()
+bool SqlExecutor::commit(bool quiet)
 {
     db::Query* q = m_host.resultQuery();
     if (!q || isBusy())
@@ -428,24 +428,10 @@ bool SqlExecutor::commit()
     const bool apply = hasUnposted(q);
     if (apply)
         postEditing(q);
-    return startOnResult(
-        [apply](db::Query& query) {
-            if (apply)
-                query.applyUpdates();
-            query.setSql(QStringLiteral("commit"));
-            query.execute();
-        },
-        [this](const QString& error) {
-            if (!error.isEmpty()) {
-                m_host.showError(error, QStringLiteral("Error"));
-                return;
-            }
-            m_host.addExecutedSql(QStringLiteral("Commit"));
-            m_host.inform(msg("fmsql.commitok", "Commit OK!"));
-        });
+    return endTransaction(QStringLiteral("commit"), QStringLiteral("Commit"), apply, quiet);
 }
 
-bool SqlExecutor::rollback()
+bool SqlExecutor::rollback(bool quiet)
 {
     db::Query* q = m_host.resultQuery();
     if (!q || isBusy())
@@ -455,18 +441,34 @@ bool SqlExecutor::rollback()
             q->cancel();
         q->cancelUpdates();
     }
+    return endTransaction(QStringLiteral("rollback"), QStringLiteral("Rollback"), false, quiet);
+}
+
+// Commit and Rollback go through the result query, which closes the result they end.
+bool SqlExecutor::endTransaction(const QString& sql, const QString& historyWord, bool apply, bool quiet)
+{
     return startOnResult(
-        [](db::Query& query) {
-            query.setSql(QStringLiteral("rollback"));
+        [sql, apply](db::Query& query) {
+            if (apply)
+                query.applyUpdates();
+            query.setSql(sql);
             query.execute();
         },
-        [this](const QString& error) {
+        [this, sql, historyWord, quiet](const QString& error) {
             if (!error.isEmpty()) {
-                m_host.showError(error, QStringLiteral("Error"));
+                m_host.addActivityLog(QStringLiteral("SQL"), sql, TSQLD01::Fail, error);
+                if (!quiet)
+                    m_host.showError(error, QStringLiteral("Error"));
+                emit transactionEnded(error);
                 return;
             }
-            m_host.addExecutedSql(QStringLiteral("Rollback"));
-            m_host.inform(msg("fmsql.rollbackok", "Rollback OK!"));
+            m_host.addActivityLog(QStringLiteral("SQL"), sql, TSQLD01::Success, QString());
+            m_host.addExecutedSql(historyWord);
+            if (!quiet) {
+                m_host.inform(historyWord == QLatin1String("Commit") ? msg("fmsql.commitok", "Commit OK!")
+                                                                     : msg("fmsql.rollbackok", "Rollback OK!"));
+            }
+            emit transactionEnded(QString());
         });
 }
 

@@ -44,8 +44,10 @@ public:
     bool runStatement(const QString& text, bool showErrors);
     // Asks the batch parameters, splits the text and runs its statements.
     bool runBatch(const QString& text);
-    bool commit();
-    bool rollback();
+    // Commit applies cached changes first, Rollback drops them. Afterwards transactionEnded() tells the
+    // outcome; `quiet` (closing the worksheet) leaves both the OK box and the error window to the caller.
+    bool commit(bool quiet = false);
+    bool rollback(bool quiet = false);
     // The navigator's Last: fetches every row of the result, then shows the full count.
     bool fetchLast();
     // Runs a tool window's statement on `query` and waits for it while the window keeps answering.
@@ -68,6 +70,8 @@ signals:
     void runFinished(const QString& errorText);
     // Everything of the result has been fetched by fetchLast().
     void lastFetched();
+    // Commit or Rollback has ended: empty on success, otherwise the server's message.
+    void transactionEnded(const QString& error);
     void busyChanged(bool busy);
 
 private:
@@ -95,6 +99,7 @@ private:
     void setPanelsAtStart();
     void setRunning(bool running);
     bool startOnResult(std::function<void(db::Query&)> work, std::function<void(const QString& error)> done);
+    bool endTransaction(const QString& sql, const QString& historyWord, bool apply, bool quiet);
 
     ExecutionHost& m_host;
     Run m_run;
