@@ -161,17 +161,19 @@ void executorSelectAll(benchmark::State& state)
     SqlExecutor executor(host);
     double bytesPerCell = 0;
     double peakPerCell = 0;
+    // Freed results stay with the allocator, so the growth of the peak is taken over the first run only.
+    resetPeak();
+    const qint64 before = peakResident();
     for (auto _ : state) {
         host.query.close();
-        resetPeak();
-        const qint64 before = peakResident();
         const double seconds = runToEnd(executor, [&] { return executor.runStatement(QString::fromLatin1(Select), true); });
         state.SetIterationTime(seconds);
         g_executorSeconds = g_executorSeconds == 0 ? seconds : std::min(g_executorSeconds, seconds);
         if (host.grid.rowCount() != Rows)
             state.SkipWithError("wrong row count");
         bytesPerCell = double(host.query.cellMemory()) / (double(Rows) * Columns);
-        peakPerCell = double(peakResident() - before) / (double(Rows) * Columns);
+        if (peakPerCell == 0)
+            peakPerCell = double(peakResident() - before) / (double(Rows) * Columns);
     }
     host.query.close();
     state.counters["rows/s"] = benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
@@ -262,6 +264,26 @@ void plainInsertLoop(benchmark::State& state)
     state.counters["statements/s"] = benchmark::Counter(double(Inserts), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The executor's per-statement work without the worker thread: tag, classify, execute.
+void executeLoop(benchmark::State& state)
+{
+    BenchHost host;
+    const QStringList statements = insertScript().split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        int n = 0;
+        for (const QString& s : statements) {
+            const QString text = QStringLiteral("/*Tag:%1,%2*/").arg(QStringLiteral("bench")).arg(++n) + s;
+            benchmark::DoNotOptimize(SqlExecutor::execute(host.query, text, SqlExecutor::keywordOf(text), false, -1));
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        db::Query q(&host.session_);
+        q.setSql(QStringLiteral("rollback"));
+        q.execute();
+    }
+}
+
 // While an endless query runs, a 10 ms timer measures how late the event loop serves it; after 500 ms
 // Cancel is pressed and the time to the end of the run is taken.
 void cancelEndless(benchmark::State& state)
@@ -306,6 +328,7 @@ BENCHMARK(sqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 BENCHMARK(firstRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(batchInserts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(plainInsertLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(executeLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(cancelEndless)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)

@@ -73,14 +73,14 @@ QString SqlExecutor::keywordOf(const QString& text)
     return TSQLD01::GetStatementKeyword(text, QStringLiteral("--"), QStringLiteral("/*"), QStringLiteral("*/"));
 }
 
-StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, bool updateMode, int fetchRows)
+StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const QString& keyword, bool updateMode,
+                                      int fetchRows)
 {
     StatementOutcome o;
     o.text = text;
     QElapsedTimer clock;
     clock.start();
     try {
-        const QString keyword = keywordOf(text);
         bool opened = false;
         if (isQueryKeyword(keyword)) {
             o.kind = StatementOutcome::Kind::Query;
@@ -245,12 +245,11 @@ void SqlExecutor::runChunk()
     m_host.detachResult();
     const bool updateMode = m_host.updateMode();
     const int fetchRows = m_host.fetchRows();
-    const int total = int(m_run.pieces.size());
     const bool showErrors = m_run.showErrors;
     const bool batch = m_run.batch;
     Run* run = &m_run;
     const bool started = m_runner.start(
-        [this, q, run, updateMode, fetchRows, total, showErrors, batch] {
+        [this, q, run, updateMode, fetchRows, showErrors, batch] {
             if (run->applyFirst) {
                 run->applyFirst = false;
                 try {
@@ -283,21 +282,23 @@ void SqlExecutor::runChunk()
                     ++run->executed;
                     continue;
                 }
-                StatementOutcome o = execute(*q, text, updateMode, fetchRows);
+                StatementOutcome o = execute(*q, text, keyword, updateMode, fetchRows);
                 o.number = index + 1;
                 ++run->executed;
                 if (!o.error.isEmpty()) {
                     ++run->errors;
                     run->lastError = o.error;
                 }
-                m_runner.post([this, o, showErrors, batch, total] { record(o, showErrors, batch, total); });
-                if (o.cancelled || m_runner.cancelRequested())
+                const bool stop = o.cancelled || m_runner.cancelRequested();
+                deliver(std::move(o), showErrors, batch);
+                if (stop)
                     break;
             }
             if (m_runner.cancelRequested())
                 run->next = int(run->pieces.size());
         },
-        [this] {
+        [this, showErrors, batch] {
+            drain(showErrors, batch);
             m_host.attachResult();
             step();
         });
@@ -326,18 +327,49 @@ void SqlExecutor::runCommand(const QString& text, int number)
         m_host.openTool(r.tool, r.toolArgument);
     else if (r.ok && r.appendToEditor)
         m_host.appendToEditor(r.text);
-    record(o, m_run.showErrors, m_run.batch, int(m_run.pieces.size()));
+    if (m_run.batch)
+        m_host.setProgress(number, int(m_run.pieces.size()));
+    record(o, m_run.showErrors, m_run.batch, true);
 }
 
-void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch, int total)
+void SqlExecutor::deliver(StatementOutcome outcome, bool showErrors, bool batch)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_outcomeLock);
+        first = m_outcomes.empty();
+        m_outcomes.push_back(std::move(outcome));
+    }
+    if (first)
+        m_runner.post([this, showErrors, batch] { drain(showErrors, batch); });
+}
+
+void SqlExecutor::drain(bool showErrors, bool batch)
+{
+    std::vector<StatementOutcome> outcomes;
+    {
+        std::lock_guard lock(m_outcomeLock);
+        outcomes.swap(m_outcomes);
+    }
+    if (outcomes.empty())
+        return;
+    // Only the last of a group reaches the status panels: the others would be overwritten at once.
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        record(outcomes[i], showErrors, batch, i + 1 == outcomes.size());
+    if (batch)
+        m_host.setProgress(outcomes.back().number, int(m_run.pieces.size()));
+}
+
+void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch, bool panels)
 {
     const QString masked = MaskPasswords(o.text);
-    m_host.setLastStatement(o.text);
-    if (batch)
-        m_host.setProgress(o.number, total);
+    if (panels)
+        m_host.setLastStatement(o.text);
     if (!o.error.isEmpty()) {
-        setPanelsAtStart();
-        m_host.setStatusText(3, QStringLiteral("SQL:") + masked);
+        if (panels) {
+            setPanelsAtStart();
+            m_host.setStatusText(3, QStringLiteral("SQL:") + masked);
+        }
         m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Fail, o.error);
         if (batch) {
             m_run.errorLog += QStringLiteral("SQL ") + QString::number(o.number) + u'(' + masked + QStringLiteral("):")
@@ -347,22 +379,20 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
             m_host.showError(o.error, QStringLiteral("Error"));
         return;
     }
-    QString panel1;
-    if (o.kind == StatementOutcome::Kind::Command) {
-        panel1 = o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText;
-        // A long list of random numbers goes to the editor; the panel keeps its first line.
-        m_host.setStatusText(1, panel1.section(kCrLf, 0, 0).left(200));
-    } else {
-        panel1 = countText(o);
-        m_host.setStatusText(1, panel1);
-        m_host.releaseBookmarks();
-    }
+    // A long list of random numbers goes to the editor; the panel keeps its first line.
+    const QString panel1 = o.kind == StatementOutcome::Kind::Command
+        ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
+        : countText(o);
     const QString panel2 = QString::number(o.elapsedMs) + QStringLiteral(" msec(s)");
-    m_host.setStatusText(2, panel2);
-    m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(1000));
-    m_host.fetchServerOutput();
-    m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Success,
-                          panel1.section(kCrLf, 0, 0).left(200) + u',' + panel2);
+    if (panels) {
+        m_host.setStatusText(1, panel1);
+        m_host.setStatusText(2, panel2);
+        m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(1000));
+        if (o.kind != StatementOutcome::Kind::Command)
+            m_host.releaseBookmarks();
+        m_host.fetchServerOutput();
+    }
+    m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Success, panel1 + u',' + panel2);
     m_host.addExecutedSql(masked);
 }
 

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <mutex>
+#include <vector>
 
 namespace db {
 class Dataset;
@@ -63,7 +65,8 @@ public:
     static bool isQueryKeyword(const QString& keyword);
     static QString keywordOf(const QString& text);
     // Runs one statement on the result query; used on the worker.
-    static StatementOutcome execute(db::Query& query, const QString& text, bool updateMode, int fetchRows);
+    static StatementOutcome execute(db::Query& query, const QString& text, const QString& keyword, bool updateMode,
+                                    int fetchRows);
 
 signals:
     // A statement or batch has ended: empty on success, otherwise CR LF + the message of the last failure.
@@ -93,7 +96,11 @@ private:
     bool startRun(Run run);
     void step();
     void runChunk();
-    void record(const StatementOutcome& outcome, bool showErrors, bool batch, int total);
+    void record(const StatementOutcome& outcome, bool showErrors, bool batch, bool panels);
+    // Outcomes from the worker wait here; the window takes them in groups, so a fast batch costs one
+    // wake-up of the window's thread per group rather than per statement.
+    void deliver(StatementOutcome outcome, bool showErrors, bool batch);
+    void drain(bool showErrors, bool batch);
     void runCommand(const QString& text, int number);
     void finishRun();
     void setPanelsAtStart();
@@ -104,5 +111,7 @@ private:
     ExecutionHost& m_host;
     Run m_run;
     QTimer m_ticker;
+    std::mutex m_outcomeLock;
+    std::vector<StatementOutcome> m_outcomes;
     StatementRunner m_runner; // last: stops the worker before the members it uses go
 };

@@ -29,6 +29,7 @@ public:
     db::Session* session() const { return m_session; }
 
     bool isBusy() const { return m_busy; }
+    // Whether Cancel was pressed during the running work; the worker may ask.
     bool cancelRequested() const { return m_cancelling; }
     // Milliseconds since the running work started.
     qint64 elapsed() const { return m_busy ? m_clock.elapsed() : 0; }
@@ -55,5 +56,5 @@ private:
     QTimer m_cancelRepeat;
     std::atomic<bool> m_workEnded = true;
     bool m_busy = false;
-    bool m_cancelling = false;
+    std::atomic<bool> m_cancelling = false;
 };
