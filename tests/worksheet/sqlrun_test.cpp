@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
