@@ -90,7 +90,7 @@ const ActionItem kActions[] = {
     {"acclose", "Close", 3},
     {"acexestatement", "Exetute Current Statement", -1},
     {"acexeline", "Execute Current Line", -1},
-    {"accancel", "Cancel", -1},
+    {"accancel", "Cancel", 0},
     {"actestconn", "TEST Connection", -1},
     {"acoutget", "Get Lines", -1},
     {"acoutclear", "Clear", -1},
@@ -175,6 +175,9 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 
 Tfmsql::~Tfmsql()
 {
+    // A statement still running is broken and waited for before its session goes.
+    delete m_run;
+    m_run = nullptr;
     // Destruction never asks: the close question came first, and a program that is going away
     // without it (a failed set-up) leaves the transaction to the server's rollback.
     if (m_windowList) {
@@ -207,6 +210,10 @@ void Tfmsql::buildActions()
         m_actions.insert(name, a);
     }
     m_actions.value(QStringLiteral("acsaveseq"))->setShortcut(QKeySequence(Qt::Key_F4));
+    // Esc breaks a running statement; while nothing runs the action is off and Esc reaches the editor.
+    QAction* cancel = m_actions.value(QStringLiteral("accancel"));
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel->setEnabled(false);
 
     m_editorMenu = new QMenu(this);
     m_editorMenu->setObjectName(QStringLiteral("pmeditor"));
@@ -717,6 +724,10 @@ void Tfmsql::refreshSessionState(bool clear)
 
 void Tfmsql::closeEvent(QCloseEvent* event)
 {
+    if (!m_run->prepareClose()) {
+        event->ignore();
+        return;
+    }
     bool live = false;
     if (m_setUpDone && m_session && m_session->isConnected()) {
         BusyCursor busy;
@@ -835,6 +846,12 @@ void Tfmsql::AddExecutedSQL(const QString& statement)
                                                   m_databaseLabel, statement);
     if (!error.isEmpty())
         TSQLD01::AddErrorLog(kWindow, QStringLiteral("AddExecutedSQL"), error);
+}
+
+void Tfmsql::showResultPage()
+{
+    if (pc1->currentWidget() != tsdbms)
+        pc1->setCurrentWidget(tsresult);
 }
 
 QString Tfmsql::RunSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)

@@ -129,6 +129,13 @@ public:
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
+    // The result area, for the run controller: the grid's model and view, the status bar, and bringing
+    // the SQL Result page forward unless DBMS Output is showing.
+    db::GridModel* resultModel() const { return m_grid; }
+    QTableView* resultView() const { return dgecho; }
+    QStatusBar* statusBar() const { return sb01; }
+    void showResultPage();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
