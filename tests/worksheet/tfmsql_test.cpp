@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -324,6 +325,10 @@ TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
     driver.onCount("commit", 0);
     auto sheet = openWorksheet();
     sheet->runCommand("accommit");
+    QElapsedTimer waited;
+    waited.start();
+    while (!dir.read("sqltemp.dat").contains(">>Commit##") && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
     EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
 }
