@@ -59,6 +59,9 @@ public:
     int LastRescanCount() const { return m_lastRescanCount; }
     // Token runs of a line for drawing, continuing the context of the line above.
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    // As TokenizeLine for the first `units` units only: a view showing the start of a very long
+    // line lexes what it shows, not the whole line. The context is not carried past the line.
+    void TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
     SkyLexContext ContextAt(int line) const;
 

@@ -1,6 +1,7 @@
-// The editing commands the editor's keys and mouse drive beyond typing and Enter: Backspace,
-// Delete, Tab, word boundaries, word selection and dragging the selection. Every deletion goes
-// through deleteSelectionWithUndo, so undo puts back exactly what right-trimming took away.
+// What the editor widget needs of the document beyond typing and Enter: Backspace, Delete, Tab,
+// word boundaries, word selection, dragging the selection, and lexing the visible start of a
+// long line. Every deletion goes through deleteSelectionWithUndo, so undo puts back exactly what
+// right-trimming took away.
 #include "editor/skycolumns.h"
 #include "editor/skydocument.h"
 
@@ -319,4 +320,27 @@ void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
     m_rememberedCol = m_caret.col;
     if (m_observer)
         m_observer->CaretMoved();
+}
+
+void TSkyDocument::TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
+{
+    if (!m_lexer || line < 0 || line >= m_lines.Count()) {
+        TokenizeLine(line, context, runs);
+        return;
+    }
+    QString scratch;
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    const qsizetype size = view.isAscii ? view.ascii.size() : view.text.size();
+    if (size <= units) {
+        TokenizeLine(line, context, runs);
+        return;
+    }
+    runs.clear();
+    SkyLexContext c = context;
+    if (view.isAscii) {
+        m_lexer->tokenize(view.ascii.first(units), line, c, runs);
+    } else {
+        const qsizetype n = view.text[units - 1].isHighSurrogate() ? units + 1 : units;
+        m_lexer->tokenize(view.text.first(n), line, c, runs);
+    }
 }
