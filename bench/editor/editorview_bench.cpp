@@ -3,8 +3,9 @@
 // repaint, paging down, and a 1 MB single-line statement. Each figure is printed with its ratio
 // to the goal (below 1 meets it).
 //
-//     editorview_bench --shot out.png    also writes a highlighted script with a selection and
+//     editorview_bench --shot out.png    writes a highlighted script with a selection and
 //                                        Chinese text as a picture, to look at
+//     editorview_bench --show            shows it in a window (for a look under a real display)
 #include "benchscript.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
@@ -217,18 +218,16 @@ void BM_LongLine(benchmark::State& state)
 BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
     ->Repetitions(7)->ComputeStatistics("least", least)->ReportAggregatesOnly(true);
 
-// A highlighted script with a selection and Chinese text, written as a picture.
-void writeShot(const QString& path)
+// A highlighted script with a selection and Chinese text, with the colour scheme's defaults as
+// a worksheet applies them.
+void showSample(TmyEditor& editor, TSkyParser& parser)
 {
-    TSkyParser parser;
     ApplySqlProfile(parser);
-    // The colour scheme's defaults, as a worksheet applies them.
     const std::pair<SkyAttrId, SkyColor> scheme[] = {
         {SkyAttrId::Words1, 0xFF0000}, {SkyAttrId::Int3, 0x800080}, {SkyAttrId::Float, 0x800080},
         {SkyAttrId::Delimiters, 0x80}, {SkyAttrId::Strings, 0xFF}, {SkyAttrId::Comments, 0x8000}};
     for (const auto& [id, colour] : scheme)
         parser.Attr(id).SetFrgColor(colour);
-    TmyEditor editor;
     editor.resize(900, 360);
     editor.SetCurrBkgColor(0xE0FFFF);
     editor.SetParser(&parser);
@@ -248,9 +247,6 @@ void writeShot(const QString& path)
     editor.setFocus();
     editor.SetCaretXY({8, 2});
     editor.ExtendSelection({20, 4});
-    QImage image(editor.size(), QImage::Format_ARGB32_Premultiplied);
-    editor.render(&image);
-    image.save(path);
 }
 
 } // namespace
@@ -261,11 +257,19 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "--shot") == 0) {
-            writeShot(QString::fromLocal8Bit(argv[i + 1]));
-            return 0;
+    for (int i = 1; i < argc; ++i) {
+        const bool shot = qstrcmp(argv[i], "--shot") == 0 && i + 1 < argc;
+        if (shot || qstrcmp(argv[i], "--show") == 0) {
+            TSkyParser parser;
+            TmyEditor editor;
+            showSample(editor, parser);
+            if (!shot)
+                return app.exec();
+            QImage image(editor.size(), QImage::Format_ARGB32_Premultiplied);
+            editor.render(&image);
+            return image.save(QString::fromLocal8Bit(argv[i + 1])) ? 0 : 1;
         }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
