@@ -176,6 +176,12 @@ private:
     int indentAbove(int line) const;
     // The blanks before the selection begin that deleting the selection would trim away.
     QString trimmedBlanksBeforeSelection() const;
+    // Typing, Enter and Tab replace a selection: it is deleted inside an undo group, which the
+    // command closes. False (and no group) when nothing was selected.
+    bool deleteSelectionInGroup();
+    // The end of a command: the selection collapses at the caret (unless the command made one),
+    // the caret's column is remembered for vertical moves and the caret is brought into view.
+    void settleCaret(bool collapse = true);
     // Beeps and answers true when the document is read-only.
     bool refuseEdit();
     // Records the selection (with the blanks a deletion trims before it) and deletes it.

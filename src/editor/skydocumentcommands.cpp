@@ -25,6 +25,24 @@ int smallerIndentAbove(const TSkyDocument& doc, int line, int indent)
 
 } // namespace
 
+void TSkyDocument::settleCaret(bool collapse)
+{
+    if (collapse)
+        CollapseSelection(m_caret);
+    m_rememberedCol = m_caret.col;
+    if (m_observer)
+        m_observer->CaretMoved();
+}
+
+bool TSkyDocument::deleteSelectionInGroup()
+{
+    if (!HasSelection())
+        return false;
+    m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
+    deleteSelectionWithUndo();
+    return true;
+}
+
 bool TSkyDocument::IsWordChar(QChar c) const
 {
     const char16_t u = c.unicode();
@@ -135,10 +153,7 @@ void TSkyDocument::KeyBackspace(bool ctrl)
         }
     }
     m_caret = clampPos(m_caret, true);
-    CollapseSelection(m_caret);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret();
 }
 
 void TSkyDocument::KeyDelete()
@@ -166,10 +181,7 @@ void TSkyDocument::KeyDelete()
         }
         m_caret = at;
     }
-    CollapseSelection(m_caret);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret();
 }
 
 void TSkyDocument::KeyTab(int tabWidth, bool tabAsByte)
@@ -177,11 +189,7 @@ void TSkyDocument::KeyTab(int tabWidth, bool tabAsByte)
     if (refuseEdit())
         return;
     PaintLock lock(*this);
-    const bool hadSelection = HasSelection();
-    if (hadSelection) {
-        m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        deleteSelectionWithUndo();
-    }
+    const bool hadSelection = deleteSelectionInGroup();
     tabWidth = std::max(tabWidth, 1);
     const SkyPos at = m_caret;
     const QString line = LineText(at.line);
@@ -207,12 +215,9 @@ void TSkyDocument::KeyTab(int tabWidth, bool tabAsByte)
         ReplaceSelection(inserted + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')));
         m_caret = clampPos(SkyPos{at.col + width, at.line});
     }
-    CollapseSelection(m_caret);
     if (hadSelection)
         m_undo.AddUndo(ukGroupEnd, m_caret, m_caret, QString(), false);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret();
 }
 
 void TSkyDocument::SelectWordAt(SkyPos pos)
@@ -267,9 +272,7 @@ void TSkyDocument::SelectWordAt(SkyPos pos)
     const SkyPos end{SkyColumns::columnOfIndex(text, to), pos.line};
     SetSelection(begin, end);
     m_caret = clampPos(end);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret(false);
 }
 
 void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
@@ -317,9 +320,7 @@ void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
     SetSelection(start, end);
     m_caret = clampPos(end);
     m_undo.AddUndo(ukGroupEnd, m_anchor, m_active, QString(), false);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret(false);
 }
 
 void TSkyDocument::TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
