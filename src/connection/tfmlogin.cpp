@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -101,11 +102,23 @@ QLineEdit* newEdit(QWidget* parent, const char* name, bool password)
     return edit;
 }
 
-QLabel* newLabel(QWidget* parent, const char* name, const QString& caption)
+// One row of a page: its label, its box and the buttons beside the box; the rows stay at the top.
+void addRow(QGridLayout* grid, const char* labelName, const QString& caption, QWidget* box,
+            std::initializer_list<QWidget*> buttons)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
+    // The row after the last one holds the stretch, so it is the next row to fill.
+    const int row = grid->count() == 0 ? 0 : grid->rowCount() - 1;
+    auto* label = new QLabel(caption, box->parentWidget());
+    label->setObjectName(QLatin1String(labelName));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    auto* side = new QHBoxLayout;
+    for (QWidget* button : buttons)
+        side->addWidget(button);
+    side->addStretch();
+    grid->addLayout(side, row, 2);
+    grid->setRowStretch(row + 1, 1);
+    grid->setRowStretch(row, 0);
 }
 
 } // namespace
@@ -212,25 +225,13 @@ QWidget* Tfmlogin::buildTnsPage()
     btref = addToolButton(page, "btref", QStringLiteral("Refresh"), QStyle::SP_BrowserReload, TagRefresh);
     SpeedButton1 = addToolButton(page, "SpeedButton1", QStringLiteral("Same as UserName"), QStyle::SP_ArrowLeft,
                                  TagSameAsUser);
-    connect(cbalias, &QComboBox::textActivated, this, [this] { comboChanged(ComboNode); });
-    connect(cbalias->lineEdit(), &QLineEdit::textEdited, this, [this] { comboChanged(ComboNode); });
+    runOnUserChange(cbalias, ComboNode);
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(newLabel(page, "Label0", QStringLiteral("File Location:")), 0, 0);
-    grid->addWidget(edtns, 0, 1);
-    auto* fileButtons = new QHBoxLayout;
-    fileButtons->addWidget(SpeedButton2);
-    fileButtons->addWidget(btedit);
-    grid->addLayout(fileButtons, 0, 2);
-    grid->addWidget(newLabel(page, "Label1", QStringLiteral("Node Name:")), 1, 0);
-    grid->addWidget(cbalias, 1, 1);
-    grid->addWidget(btref, 1, 2, Qt::AlignLeft);
-    grid->addWidget(newLabel(page, "Label2", QStringLiteral("Last User:")), 2, 0);
-    grid->addWidget(edname, 2, 1);
-    grid->addWidget(newLabel(page, "Label6", QStringLiteral("Password:")), 3, 0);
-    grid->addWidget(edpwd, 3, 1);
-    grid->addWidget(SpeedButton1, 3, 2, Qt::AlignLeft);
-    grid->setRowStretch(4, 1);
+    addRow(grid, "Label0", QStringLiteral("File Location:"), edtns, {SpeedButton2, btedit});
+    addRow(grid, "Label1", QStringLiteral("Node Name:"), cbalias, {btref});
+    addRow(grid, "Label2", QStringLiteral("Last User:"), edname, {});
+    addRow(grid, "Label6", QStringLiteral("Password:"), edpwd, {SpeedButton1});
     return page;
 }
 
@@ -250,36 +251,23 @@ QWidget* Tfmlogin::buildDirectPage()
                                  TagDeleteConnectString);
     SpeedButton3 = addToolButton(page, "SpeedButton3", QStringLiteral("Same as UserName"), QStyle::SP_ArrowLeft,
                                  TagSameAsUser);
-    connect(cbcg, &QComboBox::textActivated, this, [this] { comboChanged(ComboCategory); });
+    // Categories are section names, kept in upper case as they are typed.
     connect(cbcg->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Categories are section names, kept in upper case as they are typed.
         const QString upper = Ttools01::UpperText(text);
-        if (upper != text) {
-            const int cursor = cbcg->lineEdit()->cursorPosition();
-            cbcg->lineEdit()->setText(upper);
-            cbcg->lineEdit()->setCursorPosition(cursor);
-        }
-        comboChanged(ComboCategory);
+        if (upper == text)
+            return;
+        const int cursor = cbcg->lineEdit()->cursorPosition();
+        cbcg->lineEdit()->setText(upper);
+        cbcg->lineEdit()->setCursorPosition(cursor);
     });
-    connect(cbhost, &QComboBox::textActivated, this, [this] { comboChanged(ComboConnectString); });
-    connect(cbhost->lineEdit(), &QLineEdit::textEdited, this, [this] { comboChanged(ComboConnectString); });
+    runOnUserChange(cbcg, ComboCategory);
+    runOnUserChange(cbhost, ComboConnectString);
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(newLabel(page, "Label3", QStringLiteral("Category:")), 0, 0);
-    grid->addWidget(cbcg, 0, 1);
-    grid->addWidget(SpeedButton6, 0, 2, Qt::AlignLeft);
-    grid->addWidget(newLabel(page, "Label4", QStringLiteral("Conn String:")), 1, 0);
-    grid->addWidget(cbhost, 1, 1);
-    auto* hostButtons = new QHBoxLayout;
-    hostButtons->addWidget(SpeedButton5);
-    hostButtons->addWidget(SpeedButton4);
-    grid->addLayout(hostButtons, 1, 2);
-    grid->addWidget(newLabel(page, "Label5", QStringLiteral("Last User:")), 2, 0);
-    grid->addWidget(eddname, 2, 1);
-    grid->addWidget(newLabel(page, "Label7", QStringLiteral("Password:")), 3, 0);
-    grid->addWidget(eddpwd, 3, 1);
-    grid->addWidget(SpeedButton3, 3, 2, Qt::AlignLeft);
-    grid->setRowStretch(4, 1);
+    addRow(grid, "Label3", QStringLiteral("Category:"), cbcg, {SpeedButton6});
+    addRow(grid, "Label4", QStringLiteral("Conn String:"), cbhost, {SpeedButton5, SpeedButton4});
+    addRow(grid, "Label5", QStringLiteral("Last User:"), eddname, {});
+    addRow(grid, "Label7", QStringLiteral("Password:"), eddpwd, {SpeedButton3});
     return page;
 }
 
@@ -291,11 +279,14 @@ QWidget* Tfmlogin::buildLocalPage()
     SpeedButton7 = addToolButton(page, "SpeedButton7", QStringLiteral("Choose Database File"), QStyle::SP_DirOpenIcon,
                                  TagChooseDatabase);
     auto* grid = new QGridLayout(page);
-    grid->addWidget(newLabel(page, "Label8", QStringLiteral("Database File:")), 0, 0);
-    grid->addWidget(cbfile, 0, 1);
-    grid->addWidget(SpeedButton7, 0, 2, Qt::AlignLeft);
-    grid->setRowStretch(1, 1);
+    addRow(grid, "Label8", QStringLiteral("Database File:"), cbfile, {SpeedButton7});
     return page;
+}
+
+void Tfmlogin::runOnUserChange(QComboBox* box, int tag)
+{
+    connect(box, &QComboBox::textActivated, this, [this, tag] { comboChanged(tag); });
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, tag] { comboChanged(tag); });
 }
 
 void Tfmlogin::applyLanguage()
@@ -303,7 +294,7 @@ void Tfmlogin::applyLanguage()
     TranslateForm(this);
     setWindowTitle(TranslateText(kSection, QStringLiteral("GroupBox1.caption"), QStringLiteral("Login")));
     cmtype->setToolTip(TranslateText(kSection, QStringLiteral("cmtype.caption"), QStringLiteral("Connect AS")));
-    const QStringList items = TranslateText(kSection, QStringLiteral("cmtype.items"),
+    const QStringList items = TranslateText(kMessage, QStringLiteral("fmlogin.cmtype.items"),
                                             QStringLiteral("Normal||As SYSOPER||As SYSDBA||As SYSASM"))
                                   .split(QStringLiteral("||"));
     const int current = std::max(0, cmtype->currentIndex());

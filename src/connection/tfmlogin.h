@@ -76,6 +76,8 @@ private:
     QWidget* buildTnsPage();
     QWidget* buildDirectPage();
     QWidget* buildLocalPage();
+    // Runs the combo box's change handler when the user picks or types, not when the code sets it.
+    void runOnUserChange(QComboBox* box, int tag);
     QToolButton* addToolButton(QWidget* parent, const char* name, const QString& hint, int icon, int tag);
     void applyLanguage();
     void pageChanged(int page);

@@ -988,8 +988,31 @@ bool TCustomSkyEdit::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
+void TCustomSkyEdit::typeText(const QString& text)
+{
+    BeginPaintLock();
+    for (char32_t code : text.toUcs4()) {
+        m_doc.KeyPress(code);
+        if (OnKeyPress)
+            OnKeyPress(code);
+    }
+    EndPaintLock();
+}
+
+void TCustomSkyEdit::keyReleaseEvent(QKeyEvent* e)
+{
+    emit OnKeyUp(e->key(), e->modifiers());
+    QAbstractScrollArea::keyReleaseEvent(e);
+}
+
 void TCustomSkyEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (OnKeyDown) {
+        int key = e->key();
+        OnKeyDown(key, e->modifiers());
+        if (key == 0)
+            return;
+    }
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
@@ -1028,22 +1051,19 @@ void TCustomSkyEdit::keyPressEvent(QKeyEvent* e)
     const QString text = e->text();
     // Ctrl with Alt is AltGr on many keyboards, which types characters.
     if (!text.isEmpty() && (!ctrl || alt) && text[0].unicode() >= 32 && text[0].unicode() != 127) {
-        for (char32_t code : text.toUcs4())
-            m_doc.KeyPress(code);
+        typeText(text);
         return;
     }
+    if (OnKeyPress && text.size() == 1 && text[0].unicode() < 32)
+        OnKeyPress(text[0].unicode());
     QAbstractScrollArea::keyPressEvent(e);
 }
 
 void TCustomSkyEdit::inputMethodEvent(QInputMethodEvent* e)
 {
     const QString commit = e->commitString();
-    if (!commit.isEmpty()) {
-        BeginPaintLock();
-        for (char32_t code : commit.toUcs4())
-            m_doc.KeyPress(code);
-        EndPaintLock();
-    }
+    if (!commit.isEmpty())
+        typeText(commit);
     m_preedit = e->preeditString();
     viewport()->update();
     e->accept();
@@ -1170,6 +1190,7 @@ void TCustomSkyEdit::mousePressEvent(QMouseEvent* e)
     m_mouseDown = left;
     if (left && !m_afterDoubleClick)
         m_autoScroll.start();
+    emit OnMouseDown(e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void TCustomSkyEdit::mouseMoveEvent(QMouseEvent* e)
@@ -1179,6 +1200,7 @@ void TCustomSkyEdit::mouseMoveEvent(QMouseEvent* e)
     if (m_dragging) {
         m_doc.SetCaret(PositionAt(pos));
         updateCaret();
+        emit OnMouseMove(e->modifiers(), pos.x(), pos.y());
         return;
     }
     const bool overGutter = pos.x() <= m_gutterWidth;
@@ -1197,6 +1219,7 @@ void TCustomSkyEdit::mouseMoveEvent(QMouseEvent* e)
         MakeCaretLineVisible();
         EndPaintLock();
     }
+    emit OnMouseMove(e->modifiers(), pos.x(), pos.y());
 }
 
 void TCustomSkyEdit::mouseReleaseEvent(QMouseEvent* e)
@@ -1220,6 +1243,7 @@ void TCustomSkyEdit::mouseReleaseEvent(QMouseEvent* e)
         m_doc.SetRememberedCol(m_doc.Caret().col);
     }
     m_afterDoubleClick = false;
+    emit OnMouseUp(e->button(), e->modifiers(), pos.x(), pos.y());
 }
 
 void TCustomSkyEdit::mouseDoubleClickEvent(QMouseEvent* e)
@@ -1229,6 +1253,7 @@ void TCustomSkyEdit::mouseDoubleClickEvent(QMouseEvent* e)
     BeginPaintLock();
     SelectWordAt(PositionAt(e->position().toPoint()));
     EndPaintLock();
+    emit OnDblClick();
     m_afterDoubleClick = true;
 }
 

@@ -180,8 +180,15 @@ public:
     std::function<void(QPainter&, int, int, int, int)> OnBeforePaintText;
     std::function<void(QPainter&, int, int, int, int)> OnAfterPaintText;
 
+    // Raised before a key is handled; setting the key to 0 stops it (the input assistant's hook).
+    std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    // Raised after a typed character was handled (also for characters below 32, which type nothing).
+    std::function<void(char32_t code)> OnKeyPress;
+
     // The (column, line) under a viewport pixel; `forCaret` takes the nearer side of a tab.
     SkyPos PositionAt(QPoint pixel, bool forCaret = true) const;
+    // The caret rectangle for the input method's candidate window, among the usual answers.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // The text changed.
@@ -192,6 +199,12 @@ signals:
     void OnUpdateCaret(int iRow, int iCol);
     // The modified flag changed.
     void OnModifiedChanged(bool modified);
+    // Mouse notifications in viewport pixels, raised as the control handles them.
+    void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void OnMouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
+    void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void OnDblClick();
+    void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     // TSkyDocumentObserver
@@ -206,8 +219,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
@@ -231,6 +244,8 @@ private:
     // After a command: caret into view, caret update, selection-changed signal, repaint.
     void commandDone(bool scroll = true);
     void updateCaret();
+    // Typing one character (or an input method's text) at the caret.
+    void typeText(const QString& text);
     void emitSelectionChanged();
     // Movement common to the caret keys: collapse or extend the selection around the move.
     void moveCaret(SkyPos to, bool shift, bool moveLeft, bool vertical);

@@ -3,9 +3,10 @@
 #include "base/ttools01.h"
 #include "platform/codec.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace {
 
@@ -22,12 +23,6 @@ inline char folded(char c)
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-struct FoldedEqual {
-    bool operator()(char a, char b) const { return folded(a) == folded(b); }
-};
-struct FoldedHash {
-    std::size_t operator()(char c) const { return std::hash<char>()(folded(c)); }
-};
 
 // The records of a byte range, one after another.
 class RecordReader {
@@ -104,8 +99,14 @@ public:
     explicit FoldedNeedle(const QString& text)
         : m_text(Ttools01::UpperText(text))
         , m_bytes(m_text.toUtf8())
-        , m_searcher(m_bytes.cbegin(), m_bytes.cend(), FoldedHash{}, FoldedEqual{})
     {
+        // Horspool's shift table over folded bytes.
+        const qsizetype n = m_bytes.size();
+        std::fill(std::begin(m_shift), std::end(m_shift), n);
+        for (qsizetype i = 0; i + 1 < n; ++i)
+            m_shift[static_cast<unsigned char>(m_bytes[i])] = n - 1 - i;
+        for (int c = 'a'; c <= 'z'; ++c)
+            m_shift[c] = m_shift[c - 'a' + 'A'];
     }
 
     bool foundIn(const char* begin, qsizetype length) const
@@ -115,12 +116,30 @@ public:
             return false;
         const QByteArray bytes = QByteArray::fromRawData(begin, length);
         if (isAscii(begin, length) || platform::isValidUtf8(bytes))
-            return std::search(begin, begin + length, m_searcher) != begin + length;
+            return foundInBytes(begin, length);
         const QString text = platform::decodeText(bytes);
         return Ttools01::UpperText(text).contains(m_text);
     }
 
 private:
+    bool foundInBytes(const char* hay, qsizetype length) const
+    {
+        const qsizetype n = m_bytes.size();
+        const char* needle = m_bytes.constData();
+        for (qsizetype at = 0; at + n <= length;) {
+            const char last = folded(hay[at + n - 1]);
+            if (last == needle[n - 1]) {
+                qsizetype i = n - 2;
+                while (i >= 0 && folded(hay[at + i]) == needle[i])
+                    --i;
+                if (i < 0)
+                    return true;
+            }
+            at += m_shift[static_cast<unsigned char>(last)];
+        }
+        return false;
+    }
+
     static bool isAscii(const char* p, qsizetype n)
     {
         for (qsizetype i = 0; i < n; ++i) {
@@ -132,7 +151,7 @@ private:
 
     QString m_text;
     QByteArray m_bytes;
-    std::boyer_moore_horspool_searcher<QByteArray::const_iterator, FoldedHash, FoldedEqual> m_searcher;
+    qsizetype m_shift[256];
 };
 
 class RecordJudge {
@@ -218,34 +237,64 @@ qint64 seekBefore(const HistoryBytes& bytes, const QByteArray& begin)
     return lo;
 }
 
+// The same halving search on a file, reading a small window at each step, so a search of the last
+// few days reads the end of the file only.
+qint64 seekFileBefore(QFile& file, const QByteArray& begin)
+{
+    qint64 lo = 0;
+    qint64 hi = file.size();
+    while (hi - lo > kSeekWindow) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        QByteArray window;
+        if (file.seek(mid))
+            window = file.read(std::min<qint64>(kSeekWindow, hi - mid));
+        const char* data = window.constData();
+        const qint64 size = window.size();
+        qint64 start = RecordReader::terminatorAfter(data, 0, size);
+        if (start >= 0) {
+            while (start < size && isBlank(data[start]))
+                ++start;
+        }
+        if (start < 0 || start + 10 > size) {
+            hi = mid;
+            continue;
+        }
+        const QByteArray date = dateText(data, HistorySpan{start, qint32(std::min<qint64>(size - start, 64))});
+        if (isDate(date) && date < begin)
+            lo = mid + start;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 } // namespace
 
 std::shared_ptr<const HistoryBytes> HistoryBytes::load(const QString& path, QString* error)
 {
-    std::shared_ptr<HistoryBytes> bytes(new HistoryBytes);
-    bytes->m_file.setFileName(path);
-    if (!bytes->m_file.open(QIODevice::ReadOnly)) {
+    return loadFrom(path, QString(), error);
+}
+
+std::shared_ptr<const HistoryBytes> HistoryBytes::loadFrom(const QString& path, const QString& beginDate,
+                                                           QString* error)
+{
+    // Read, not mapped: a mapped file that another program shortens would crash the reader.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = bytes->m_file.errorString();
+            *error = file.errorString();
         return nullptr;
     }
-    bytes->m_size = bytes->m_file.size();
-    if (bytes->m_size == 0)
-        return bytes;
-    if (uchar* mapped = bytes->m_file.map(0, bytes->m_size)) {
-        bytes->m_data = reinterpret_cast<const char*>(mapped);
-        return bytes;
-    }
-    // Not mappable (a pipe, a special file system): read it instead.
-    bytes->m_owned = bytes->m_file.readAll();
-    if (bytes->m_file.error() != QFileDevice::NoError) {
+    const qint64 from = beginDate.isEmpty() ? 0 : seekFileBefore(file, beginDate.toLatin1());
+    QByteArray bytes;
+    if (file.seek(from))
+        bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = bytes->m_file.errorString();
+            *error = file.errorString();
         return nullptr;
     }
-    bytes->m_data = bytes->m_owned.constData();
-    bytes->m_size = bytes->m_owned.size();
-    return bytes;
+    return fromBytes(std::move(bytes));
 }
 
 std::shared_ptr<const HistoryBytes> HistoryBytes::fromBytes(QByteArray owned)

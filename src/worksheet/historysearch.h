@@ -5,19 +5,23 @@
 // A record is the run of lines from the current line up to and including the first line that
 // ends in "##"; its date is the text before its first blank, its database label the text between
 // its first "|" and its first ">>", its statement everything after that ">>".
-#include <QFile>
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-// The bytes of one history file, mapped rather than copied so that a file of hundreds of
-// megabytes costs no more than its own size while it is listed.
+// The bytes of one history file, read once and shared by the list and the searches, so that a file
+// of hundreds of megabytes costs no more than its own size while it is listed.
 class HistoryBytes {
 public:
     // Nullptr with `error` when the file cannot be read (missing, a folder, no permission).
     static std::shared_ptr<const HistoryBytes> load(const QString& path, QString* error);
+    // Only the part of the file from near the last record dated before `beginDate` on: every
+    // record a search from that date can find, without reading the years before it.
+    static std::shared_ptr<const HistoryBytes> loadFrom(const QString& path, const QString& beginDate,
+                                                        QString* error);
     // Bytes held in memory (tests, small files).
     static std::shared_ptr<const HistoryBytes> fromBytes(QByteArray bytes);
 
@@ -30,7 +34,6 @@ public:
 
 private:
     HistoryBytes() = default;
-    QFile m_file;
     QByteArray m_owned;
     const char* m_data = "";
     qint64 m_size = 0;

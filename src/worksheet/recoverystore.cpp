@@ -83,6 +83,17 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
         else
             QFile::remove(file.filePath());
     }
+    // Lock files of runs that ended with nothing to keep: taking the lock and letting it go
+    // removes them.
+    const QStringList locks = QDir(m_folder).entryList({kPrefix + QStringLiteral("*.lock")}, QDir::Files);
+    for (const QString& name : locks) {
+        const QString runId = name.mid(kPrefix.size(), name.size() - kPrefix.size() - 5);
+        if (liveRuns.contains(runId))
+            continue;
+        QLockFile lock(lockPath(runId));
+        lock.setStaleLockTime(0);
+        lock.tryLock(0);
+    }
     return found;
 }
 

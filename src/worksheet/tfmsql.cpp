@@ -6,6 +6,7 @@
 #include "app/tfmmain.h"
 #include "app/translateform.h"
 #include "app/windowlist.h"
+#include "connection/databaselabel.h"
 #include "db/dberror.h"
 #include "db/gridmodel.h"
 #include "db/query.h"
@@ -152,6 +153,7 @@ T* named(T* object, const char* name)
 Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
     : QWidget(parent)
     , m_main(main)
+    , m_windowList(main.windowList())
 {
     setObjectName(kWindow);
     ApplySqlProfile(m_sper1);
@@ -179,11 +181,12 @@ Tfmsql::~Tfmsql()
     m_run = nullptr;
     // Destruction never asks: the close question came first, and a program that is going away
     // without it (a failed set-up) leaves the transaction to the server's rollback.
-    if (m_number > 0 && currentEditor())
-        AddActivityLog(QStringLiteral("[SQL EDITOR]"), currentEditor()->Text(), TSQLD01::Info,
-                       QStringLiteral("Logout"), QStringLiteral("1"));
-    if (m_main.windowList())
-        m_main.windowList()->unregisterWindow(listCaption());
+    if (m_windowList) {
+        if (m_number > 0 && currentEditor())
+            AddActivityLog(QStringLiteral("[SQL EDITOR]"), currentEditor()->Text(), TSQLD01::Info,
+                           QStringLiteral("Logout"), QStringLiteral("1"));
+        m_windowList->unregisterWindow(listCaption());
+    }
     releaseSession();
     // The queries leave their session before it goes.
     m_grid->setDataset(nullptr);
@@ -370,22 +373,23 @@ QWidget* Tfmsql::buildToolBars()
     auto* rows = new QVBoxLayout(cbar);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    // Execution and misc share the first row; the two long bars get a row each.
+    const int rowOf[4] = {0, 1, 2, 0};
+    QHBoxLayout* rowLayouts[3];
+    for (QHBoxLayout*& row : rowLayouts) {
+        row = new QHBoxLayout;
+        row->setSpacing(4);
+        rows->addLayout(row);
+    }
     QToolBar* bars[4];
-    QHBoxLayout* row = nullptr;
     for (int i = 0; i < 4; ++i) {
-        if (i % 2 == 0) {
-            row = new QHBoxLayout;
-            row->setSpacing(4);
-            rows->addLayout(row);
-        }
         bars[i] = new QToolBar(cbar);
         bars[i]->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
         bars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bars[i]->setIconSize(QSize(16, 16));
-        row->addWidget(bars[i]);
-        if (i % 2 == 1)
-            row->addStretch(1);
+        rowLayouts[rowOf[i]]->addWidget(bars[i]);
     }
+    for (QHBoxLayout* row : rowLayouts)
+        row->addStretch(1);
     ToolBar3 = bars[2];
     for (const ActionItem& item : kActions) {
         if (item.toolBar >= 0)
@@ -626,7 +630,7 @@ bool Tfmsql::setUp(int number, const db::ConnectParams& record, QString& error)
 
     db::ConnectParams opened = record;
     opened.server = m_session->server();
-    m_databaseLabel = worksheetnames::DatabaseLabel(opened, number);
+    m_databaseLabel = DatabaseLabel(opened, number);
     refreshSessionState(true);
     AddActivityLog(QStringLiteral("MSG"), QStringLiteral("LoginID:") + m_userLabel + QStringLiteral(">>") + m_databaseLabel,
                    TSQLD01::Info, QStringLiteral("Login"));
@@ -894,8 +898,11 @@ QString Tfmsql::sheetCaption(int index) const
 bool Tfmsql::newSheet()
 {
     if (tcmain->count() >= MaxSheets) {
-        DialogService::instance().inform(message("fmsql.newtabexceed", "The number of sheet can not exceed ")
-                                         + QString::number(MaxSheets) + QLatin1Char('!'));
+        // The table's English text lacks the blank before the number; Chinese takes none.
+        QString text = Ttools01::TrimText(message("fmsql.newtabexceed", "The number of sheet can not exceed"));
+        if (CurrentLanguageNumber() == LanguageEnglish)
+            text += QLatin1Char(' ');
+        DialogService::instance().inform(text + QString::number(MaxSheets) + QLatin1Char('!'));
         return false;
     }
     auto* editor = new TmyEditor(tcmain);

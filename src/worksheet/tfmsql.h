@@ -15,6 +15,7 @@
 #include "worksheet/historywriter.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -35,6 +36,7 @@ class SheetRecovery;
 class SqlRunController;
 class Tfmmain;
 class TmyEditor;
+class WindowList;
 
 namespace db {
 class GridModel;
@@ -158,6 +160,8 @@ private:
     ActivityLogTarget activityTarget();
 
     Tfmmain& m_main;
+    // Gone once the main window is being torn down: nothing of it may be used then.
+    QPointer<WindowList> m_windowList;
     int m_number = 0;
     bool m_setUpDone = false;
     bool m_userChanged = false;

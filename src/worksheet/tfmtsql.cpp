@@ -212,7 +212,7 @@ void Tfmtsql::search()
     const QString path = edfile->text();
     start([this, path, filter] {
         Outcome outcome;
-        outcome.bytes = HistoryBytes::load(path, &outcome.error);
+        outcome.bytes = HistoryBytes::loadFrom(path, filter.beginDate, &outcome.error);
         if (outcome.bytes)
             outcome.records = history::SearchHistory(*outcome.bytes, filter, nullptr, &m_cancel);
         return outcome;

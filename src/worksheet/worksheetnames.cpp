@@ -3,17 +3,8 @@
 #include "base/ttools01.h"
 #include "platform/textfile.h"
 
-#include <QFileInfo>
 
 namespace worksheetnames {
-
-QString DatabaseLabel(const db::ConnectParams& record, int number)
-{
-    const QString server = record.kind == db::ConnectParams::Kind::Local ? QFileInfo(record.server).fileName()
-                                                                         : record.server;
-    QString label = server + QLatin1Char('(') + QString::number(number) + QLatin1Char(')');
-    return label.replace(QLatin1Char(':'), QLatin1Char('_'));
-}
 
 QString NoDatabaseCaption(int number)
 {

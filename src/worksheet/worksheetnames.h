@@ -1,17 +1,11 @@
 #pragma once
 // The names a worksheet gives itself and its sheets: database label, captions, and the files of
 // Save Editor Sequential.
-#include "db/driver.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace worksheetnames {
-
-// server + "(" + number + ")" with every ":" replaced by "_", e.g. ORCL(2) or 10.0.0.5_1521_ORCL(3);
-// a local session is named by its database file's name.
-QString DatabaseLabel(const db::ConnectParams& record, int number);
 
 // The caption of the editor-only worksheet: "===NO DB(>>0)===".
 QString NoDatabaseCaption(int number);

@@ -1,3 +1,4 @@
+#include "app/childwindows.h"
 #include "app/language.h"
 #include "app/mainmenus.h"
 #include "app/tfmmain.h"
@@ -434,4 +435,97 @@ TEST_F(MainWindow, ArrangementCommandsTileAndStepThroughTheChildren)
     action("Next1")->trigger();
     EXPECT_EQ(main->mdiArea()->currentSubWindow()->widget(), second);
     EXPECT_EQ(main->windowList()->checkedCaption(), QStringLiteral("B>>ORCL(2)"));
+}
+
+namespace {
+
+// A login that answers from a script, and a factory that records the numbers it was asked for.
+class ScriptedLogin : public LoginService {
+public:
+    int login(Tfmmain&, db::ConnectParams& record) override
+    {
+        record = answer;
+        return outcomes.isEmpty() ? 0 : outcomes.takeFirst();
+    }
+    QList<int> outcomes;
+    db::ConnectParams answer;
+};
+
+class RecordingFactory : public WorksheetFactory {
+public:
+    QWidget* createWorksheet(Tfmmain&, int number, const db::ConnectParams* record, QString& error) override
+    {
+        numbers.append(number);
+        users.append(record ? record->user : QStringLiteral("(none)"));
+        if (!failWith.isEmpty()) {
+            error = failWith;
+            return nullptr;
+        }
+        return new FakeWorksheet(number, QString::number(number));
+    }
+    QList<int> numbers;
+    QStringList users;
+    QString failWith;
+};
+
+} // namespace
+
+TEST_F(MainWindow, NewConnectionNumbersTheWorksheetsByOutcome)
+{
+    auto login = std::make_unique<ScriptedLogin>();
+    auto factory = std::make_unique<RecordingFactory>();
+    ScriptedLogin& answers = *login;
+    RecordingFactory& created = *factory;
+    main->setLoginService(std::move(login));
+    main->setWorksheetFactory(std::move(factory));
+    answers.answer.user = QStringLiteral("SCOTT");
+
+    answers.outcomes = {1, 1, -1, 0, 0};
+    EXPECT_EQ(main->newConnection(), 1);
+    EXPECT_TRUE(main->mdiArea()->currentSubWindow()->isMaximized());
+    EXPECT_EQ(main->newConnection(), 1);
+    EXPECT_EQ(main->newConnection(), -1);
+    EXPECT_EQ(main->newConnection(), 0);
+    EXPECT_EQ(main->newConnection(), 0);
+    EXPECT_EQ(created.numbers, (QList<int>{2, 3, 0})) << "one editor-only worksheet however often cancelled";
+    EXPECT_EQ(created.users, (QStringList{"SCOTT", "SCOTT", "(none)"}));
+    EXPECT_EQ(MainMenus::worksheetOf(main->mdiArea()->currentSubWindow())->worksheetNumber(), 0);
+    EXPECT_TRUE(menu("meedit")->menuAction()->isEnabled());
+    EXPECT_FALSE(menu("mead")->menuAction()->isEnabled());
+
+    ASSERT_TRUE(main->releaseAll());
+    answers.outcomes = {1};
+    main->newConnection();
+    EXPECT_EQ(created.numbers.last(), 2) << "Release All starts the numbers again";
+
+    main->settings().connectionCounter = 30000;
+    answers.outcomes = {1, 1};
+    main->newConnection();
+    EXPECT_EQ(created.numbers.last(), 1) << "numbers wrap after 30000";
+    main->newConnection();
+    EXPECT_EQ(created.numbers.last(), 3) << "2 is still open";
+
+    created.failWith = QStringLiteral("ORA-01017: invalid username/password; logon denied");
+    answers.outcomes = {1};
+    const qsizetype windows = main->mdiArea()->subWindowList().size();
+    EXPECT_EQ(main->newConnection(), -1);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
+    ASSERT_EQ(dialogs.shownOf("error").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("error")[0].message,
+              QStringLiteral("ORA-01017: invalid username/password; logon denied\r\n**Login Winodw will close!**"));
+    EXPECT_EQ(main->lastConnection().user, QStringLiteral("SCOTT"));
+}
+
+TEST_F(MainWindow, WithoutAWorksheetFactoryTheRecordIsKept)
+{
+    auto login = std::make_unique<ScriptedLogin>();
+    login->outcomes = {1, 0};
+    login->answer.user = QStringLiteral("HR");
+    login->answer.server = QStringLiteral("ORCL");
+    main->setLoginService(std::move(login));
+    EXPECT_EQ(main->newConnection(), 1);
+    EXPECT_EQ(main->lastConnection().user, QStringLiteral("HR"));
+    EXPECT_EQ(main->lastConnection().server, QStringLiteral("ORCL"));
+    EXPECT_EQ(main->newConnection(), 0);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }

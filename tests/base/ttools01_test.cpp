@@ -15,14 +15,7 @@ KeyDocument reloaded(const KeyDocument& doc)
 
 QStringList keysOf(const KeyDocument& doc, const QString& section)
 {
-    QStringList keys;
-    QString value, nextKey, nextSection;
-    Ttools01::ReadKey(&doc, section, QString(), value, nextKey, nextSection);
-    while (!nextKey.isEmpty() && keys.size() <= 1001) {
-        keys.append(nextKey);
-        Ttools01::ReadKey(&doc, section, nextKey, value, nextKey, nextSection);
-    }
-    return keys;
+    return Ttools01::SectionKeys(doc, section);
 }
 
 } // namespace
@@ -89,6 +82,20 @@ TEST(Ttools01ReadKey, FindsValuesAndNeighboursByNormalizedNames)
     });
     EXPECT_EQ(keysOf(doc, QStringLiteral("files")),
               (QStringList{QStringLiteral("EXECUTEDSQL"), QStringLiteral("b"), QStringLiteral("C")}));
+}
+
+TEST(Ttools01ReadKey, EnumerationEndsAtARepeatedKeyAndAfter1001Names)
+{
+    const KeyDocument repeated = {"#S", "[a]:1", "[b]:2", "[A]:3", "[c]:4"};
+    EXPECT_EQ(keysOf(repeated, QStringLiteral("s")), (QStringList{"A", "b"}))
+        << "the walk would lead back from the repeated key to the first one's neighbour";
+
+    KeyDocument many = {"#S"};
+    for (int i = 0; i < 1100; ++i)
+        many.append(QStringLiteral("[k%1]:v").arg(i));
+    const QStringList keys = keysOf(many, QStringLiteral("S"));
+    ASSERT_EQ(keys.size(), 1001);
+    EXPECT_EQ(keys.last(), QStringLiteral("k1000"));
 }
 
 TEST(Ttools01ReadKey, StopLinesBareHashAndKeyLinesWithoutColon)

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"},
         DirectCase{" 10.0.0.5 : 1522 : xe ",
                    "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=10.0.0.5)(PORT=1522))(CONNECT_DATA=(SID=xe)))"},
-        DirectCase{"dbhost:1521", ""}, DirectCase{"dbhost:port:ORCL", ""},
+        DirectCase{"dbhost:1521", ""}, DirectCase{"dbhost:port:ORCL", ""}, DirectCase{"dbhost:0:ORCL", ""},
+        DirectCase{"dbhost:65536:ORCL", ""},
+        DirectCase{"dbhost:65535:ORCL",
+                   "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=65535))(CONNECT_DATA=(SID=ORCL)))"},
         DirectCase{"h)(HOST=evil:1521:ORCL", ""}, DirectCase{"dbhost:1521:OR(CL", ""}));
 
 TEST(OracleDriver, aNetServiceNameIsUsedAsGiven)

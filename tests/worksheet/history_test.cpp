@@ -211,13 +211,25 @@ TEST(HistorySearch, SeekingNearTheBeginDateFindsWhatAFullScanFinds)
     const auto data = HistoryBytes::fromBytes(bytes);
     const std::vector<HistorySpan> all = history::AllRecords(*data);
     ASSERT_EQ(all.size(), 20000u);
+    TempFolder dir;
+    dir.write("h.dat", bytes);
+    auto texts = [](const HistoryBytes& b, const std::vector<HistorySpan>& spans) {
+        QStringList list;
+        for (const HistorySpan& span : spans)
+            list.append(history::RecordText(b, span));
+        return list;
+    };
     for (const QDate& begin : {start, start.addDays(37), start.addDays(195), start.addDays(199), start.addDays(300)}) {
         const HistoryFilter f = range(begin.toString("yyyy-MM-dd"), begin.addDays(5).toString("yyyy-MM-dd"));
-        const std::vector<HistorySpan> sought = history::SearchHistory(*data, f);
-        const std::vector<HistorySpan> scanned = history::SearchHistory(*data, f, &all);
-        ASSERT_EQ(sought.size(), scanned.size()) << begin.toString().toStdString();
-        for (std::size_t i = 0; i < sought.size(); ++i)
-            EXPECT_EQ(sought[i].offset, scanned[i].offset);
+        const QStringList scanned = texts(*data, history::SearchHistory(*data, f, &all));
+        EXPECT_EQ(texts(*data, history::SearchHistory(*data, f)), scanned) << begin.toString().toStdString();
+        QString error;
+        const auto tail = HistoryBytes::loadFrom(dir.file("h.dat"), f.beginDate, &error);
+        ASSERT_TRUE(tail);
+        EXPECT_EQ(texts(*tail, history::SearchHistory(*tail, f)), scanned) << begin.toString().toStdString();
+        if (begin > start.addDays(100)) {
+            EXPECT_LT(tail->size(), data->size() / 2) << "a late range reads the end of the file only";
+        }
     }
 }
 

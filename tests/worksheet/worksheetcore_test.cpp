@@ -4,6 +4,7 @@
 #include "worksheet/recoverystore.h"
 #include "worksheet/worksheetnames.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -55,15 +56,8 @@ TEST(ConnectionSettings, EveryValueIsCheckedAgainstItsRange)
     EXPECT_EQ(CheckedListLength(200), 200);
 }
 
-TEST(WorksheetNames, LabelsCaptionsAndSequentialFiles)
+TEST(WorksheetNames, CaptionsAndSequentialFiles)
 {
-    db::ConnectParams oracle;
-    oracle.server = "10.0.0.5:1521:ORCL";
-    EXPECT_EQ(worksheetnames::DatabaseLabel(oracle, 3), "10.0.0.5_1521_ORCL(3)");
-    db::ConnectParams local;
-    local.kind = db::ConnectParams::Kind::Local;
-    local.server = "/home/me/Quillmate/local.db";
-    EXPECT_EQ(worksheetnames::DatabaseLabel(local, 2), "local.db(2)");
     EXPECT_EQ(worksheetnames::NoDatabaseCaption(0), "===NO DB(>>0)===");
     EXPECT_EQ(worksheetnames::NewSheetCaption(QDateTime(QDate(2016, 1, 20), QTime(10, 35, 12, 345))),
               "SQL20103512345  ");
@@ -106,11 +100,15 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
         RecoveryStore alive(dir.folder(), "run2");
         EXPECT_TRUE(alive.orphans().isEmpty()) << "run1 still holds its lock";
     }
-    // run1 ended without removing its text: the next start finds it.
+    // run1 ended without removing its text: the next start finds it. A run killed before it kept
+    // any text left only its lock file, naming a process that is gone.
+    dir.write("quillmate_recover_dead.lock", "999999999\nquillmate\n\n");
     RecoveryStore next(dir.folder(), "run3");
     found = next.orphans();
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].text, QString::fromUtf8("select '中' from dual"));
     RecoveryStore::discard(found);
     EXPECT_TRUE(next.orphans().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.lock"}), QStringList{"quillmate_recover_run3.lock"})
+        << "only the live run keeps a lock file";
 }
