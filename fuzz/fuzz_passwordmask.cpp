@@ -1,5 +1,6 @@
 // Password masking over arbitrary statements never crashes, and the word after IDENTIFIED BY in
-// "<prefix> identified by <word> <suffix>" never survives into the masked copy.
+// "<prefix> identified<gap>by<gap><word> <suffix>" never survives into the masked copy, where a gap is a
+// blank, a comment or both.
 #include "fuzzcheck.h"
 
 #include "base/passwordmask.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr char kWordChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kWordCharCount = sizeof kWordChars - 1;
+constexpr const char* kGaps[] = {" ", "/* c */", " -- c\n", "/**/", "\n/*x*/ "};
+constexpr size_t kGapCount = sizeof kGaps / sizeof kGaps[0];
 
 bool mentionsIdentified(const QString& text)
 {
@@ -41,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString prefix = rest.left(cut);
     const QString suffix = rest.mid(cut);
 
-    const QString statement = prefix + QLatin1String(" identified by ") + word + QLatin1Char(' ') + suffix;
+    // The gaps come from the input's length, so every input size tries another pair.
+    const QString clause = QLatin1String(" identified") + QLatin1String(kGaps[size % kGapCount])
+        + QLatin1String("by") + QLatin1String(kGaps[(size / kGapCount) % kGapCount]);
+    const QString statement = prefix + clause + word + QLatin1Char(' ') + suffix;
     const QString masked = MaskPasswords(statement);
     // Another IDENTIFIED BY in the prefix may take ours as its password; "values" is the keyword of
     // IDENTIFIED BY VALUES, not a password.
@@ -52,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // occurrence fewer: the password itself. (The word may also occur in the prefix, the suffix or
     // in "identified by".)
     FUZZ_CHECK(masked.count(word) < statement.count(word));
-    FUZZ_CHECK(masked.contains(QLatin1String(" identified by ***")));
+    FUZZ_CHECK(masked.contains(clause + QLatin1String("***")));
     return 0;
 }

@@ -29,12 +29,17 @@ QString MaskPasswords(const QString& original)
     if (!original.contains(QLatin1String("identified"), Qt::CaseInsensitive))
         return original;
     const QString statement = withoutLoneSurrogates(original);
-    // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word. A
-    // quoted one may follow its keyword without a blank (IDENTIFIED BY"pw"), as the server allows.
+    // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word, which ends
+    // where a comment starts. A quoted one may follow its keyword without a blank (IDENTIFIED BY"pw"), as
+    // the server allows. A comment counts as a blank wherever a blank may stand, as it does for the server;
+    // the quantifiers never give back, so a long run of dashes or stars cannot make the match slow.
+    static const QString gap = QStringLiteral(R"((?:\s++|--[^\n]*+|/\*(?:[^*]++|\*(?!/))*+(?:\*/|\z))++)");
+    static const QString afterKeyword = QStringLiteral(R"((?:%1|(?=["'])))").arg(gap);
+    static const QString password =
+        QStringLiteral(R"(("(?:[^"]|"")*+"?|'(?:[^']|'')*+'?|(?:(?!--|/\*)[^\s;,)])++))");
     static const QRegularExpression pattern(
-        QStringLiteral(R"((\bIDENTIFIED\s+BY(?:\s+|(?=["']))(?:VALUES(?:\s+|(?=["'])))?))"
-                       R"(("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;,)]+))"
-                       R"((?:(\s+REPLACE(?:\s+|(?=["'])))("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^\s;,)]+))?)"),
+        QStringLiteral(R"((\bIDENTIFIED%1BY%2(?:VALUES%2)?))").arg(gap, afterKeyword) + password
+            + QStringLiteral(R"((?:(%1REPLACE%2))").arg(gap, afterKeyword) + password + QStringLiteral(")?"),
         QRegularExpression::CaseInsensitiveOption);
     QString out;
     out.reserve(statement.size());

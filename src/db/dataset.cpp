@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <numeric>
 
 namespace db {
 
@@ -18,13 +21,17 @@ const Value& nullValue()
     return null;
 }
 
-// Bookmarks are unique in the process, so one result's bookmark never finds a row of another.
-Bookmark nextBookmark()
+// Bookmarks are unique in the process, so one result's bookmark never finds a row of another, also while
+// sessions fetch on several threads. A block is taken at once for a whole fetch step.
+Bookmark takeBookmarks(size_t count)
 {
-    static Bookmark next = 0;
-    if (++next == 0)
-        ++next;
-    return next;
+    static std::atomic<Bookmark> last = 0;
+    for (;;) {
+        const Bookmark first = last.fetch_add(Bookmark(count)) + 1;
+        // A block that wraps past 0 is taken again: 0 names no row.
+        if (first != 0 && Bookmark(first + Bookmark(count - 1)) >= first)
+            return first;
+    }
 }
 
 QString quoteName(const QString& name)
@@ -86,8 +93,17 @@ void Field::setValue(const Value& value)
     d.m_buffer.at(size_t(m_index)) = value;
 }
 
+void Field::requireLob() const
+{
+    if (!isLobType(type()))
+        throw Error(QStringLiteral("The field '%1' is %2, not a large object: only BLOB, CLOB, LONG and LONG RAW "
+                                   "fields are loaded from or saved to files.")
+                        .arg(name(), fieldTypeName(type())));
+}
+
 void Field::loadFromFile(const QString& path)
 {
+    requireLob();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
@@ -95,13 +111,13 @@ void Field::loadFromFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
     const FieldType t = type();
-    const bool text = t == FieldType::Clob || t == FieldType::Long || t == FieldType::String
-        || t == FieldType::FixedChar;
+    const bool text = t == FieldType::Clob || t == FieldType::Long;
     setValue(text ? Value::fromUtf8(bytes) : Value::fromBytes(bytes));
 }
 
 void Field::saveToFile(const QString& path) const
 {
+    requireLob();
     QSaveFile file(path);
     const QByteArray bytes = value().isNull() ? QByteArray() : value().toBytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -143,6 +159,9 @@ void Dataset::setCachedUpdates(bool cached)
 
 void Dataset::close()
 {
+    const bool wasActive = m_state != State::Inactive;
+    if (wasActive)
+        emit resultAboutToReset();
     m_statement.reset();
     m_fields.clear();
     m_visibleFields = 0;
@@ -155,10 +174,10 @@ void Dataset::close()
     m_table.clear();
     m_rowIdColumn = -1;
     m_editable = false;
-    if (m_state != State::Inactive) {
-        m_state = State::Inactive;
+    m_changedRowIds.clear();
+    m_state = State::Inactive;
+    if (wasActive)
         emit resultReset();
-    }
 }
 
 Connection& Dataset::connection()
@@ -180,7 +199,7 @@ void Dataset::openResult(std::unique_ptr<Statement> statement, const QString& ta
     m_statement = std::move(statement);
     m_state = State::Browse;
     try {
-        fetchStep(m_fetchAll ? std::numeric_limits<int>::max() : m_fetchRows);
+        fetchStep(m_fetchAll ? std::numeric_limits<int>::max() : m_fetchRows, false);
     } catch (...) {
         close();
         throw;
@@ -195,58 +214,75 @@ void Dataset::openResult(std::unique_ptr<Statement> statement, const QString& ta
     emit resultReset();
 }
 
-int Dataset::fetchStep(int rows)
+// The driver appends cells beyond the rows held; they count as rows only once they have bookmarks, after
+// observers were told. Rows that arrived are kept and announced even when the fetch then fails.
+int Dataset::fetchStep(int rows, bool announce)
 {
     if (!m_statement)
         return 0;
     const size_t before = m_serials.size();
     const size_t w = size_t(width());
-    auto syncSerials = [&] {
-        m_cells.resize(m_cells.size() - m_cells.size() % w);
-        while (m_serials.size() < m_cells.size() / w)
-            m_serials.push_back(nextBookmark());
-    };
     int got = 0;
+    std::exception_ptr failure;
     try {
         got = m_statement->fetch(rows, m_cells);
     } catch (...) {
-        syncSerials();
-        m_statement.reset();
-        throw;
+        failure = std::current_exception();
     }
-    syncSerials();
-    if (got < rows)
+    m_cells.resize(m_cells.size() - m_cells.size() % w);
+    dropChangedRows(before);
+    const size_t arrived = m_cells.size() / w - before;
+    if (arrived > 0) {
+        if (announce)
+            emit rowsAboutToBeInserted(int(before), int(before + arrived - 1));
+        appendBookmarks(arrived);
+        if (announce)
+            emit rowsInserted(int(before), int(before + arrived - 1));
+    }
+    if (failure || got < rows) {
         m_statement.reset();
-    return int(m_serials.size() - before);
+        m_changedRowIds.clear();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return int(arrived);
+}
+
+void Dataset::appendBookmarks(size_t count)
+{
+    const Bookmark first = takeBookmarks(count);
+    m_serials.resize(m_serials.size() + count);
+    std::iota(m_serials.end() - qsizetype(count), m_serials.end(), first);
+}
+
+// Fetched rows from `firstRow` on that this result has written itself are shown already: they go.
+void Dataset::dropChangedRows(size_t firstRow)
+{
+    if (m_changedRowIds.empty() || m_rowIdColumn < 0)
+        return;
+    const size_t w = size_t(width());
+    size_t kept = firstRow;
+    for (size_t row = firstRow; row < m_cells.size() / w; ++row) {
+        const Value& rowId = m_cells[row * w + size_t(m_rowIdColumn)];
+        if (std::find(m_changedRowIds.begin(), m_changedRowIds.end(), rowId) != m_changedRowIds.end())
+            continue;
+        if (kept != row)
+            std::move(m_cells.begin() + qsizetype(row * w), m_cells.begin() + qsizetype((row + 1) * w),
+                      m_cells.begin() + qsizetype(kept * w));
+        ++kept;
+    }
+    m_cells.resize(kept * w);
 }
 
 int Dataset::fetchMore()
 {
-    return isActive() ? fetchAnnounced(m_fetchRows) : 0;
+    return isActive() ? fetchStep(m_fetchRows, true) : 0;
 }
 
 void Dataset::fetchRemaining()
 {
     if (isActive())
-        fetchAnnounced(std::numeric_limits<int>::max());
-}
-
-// Rows that arrived are announced even when the fetch then fails, so observers never miss rows.
-int Dataset::fetchAnnounced(int rows)
-{
-    const int before = recordCount();
-    auto announce = [&] {
-        if (recordCount() > before)
-            emit rowsInserted(before, recordCount() - 1);
-        return recordCount() - before;
-    };
-    try {
-        fetchStep(rows);
-    } catch (...) {
-        announce();
-        throw;
-    }
-    return announce();
+        fetchStep(std::numeric_limits<int>::max(), true);
 }
 
 int Dataset::findField(const QString& name) const
@@ -413,6 +449,16 @@ void Dataset::removeRow(int row)
     m_serials.erase(m_serials.begin() + row);
 }
 
+// Removes a row and moves the cursor to its place, telling observers before and after.
+void Dataset::removeAnnounced(int row)
+{
+    emit rowsAboutToBeRemoved(row, row);
+    removeRow(row);
+    m_row = std::min(row, recordCount() - 1);
+    m_eof = recordCount() == 0;
+    emit rowsRemoved(row, row);
+}
+
 void Dataset::edit()
 {
     requireModify();
@@ -440,9 +486,10 @@ void Dataset::append()
 
 void Dataset::insertAt(int row)
 {
+    emit rowsAboutToBeInserted(row, row);
     m_buffer.assign(size_t(width()), Value());
     m_cells.insert(m_cells.begin() + qsizetype(row) * width(), m_buffer.begin(), m_buffer.end());
-    m_serials.insert(m_serials.begin() + row, nextBookmark());
+    m_serials.insert(m_serials.begin() + row, takeBookmarks(1));
     m_row = row;
     m_bof = m_eof = false;
     m_state = State::Insert;
@@ -481,12 +528,10 @@ void Dataset::post()
 void Dataset::cancel()
 {
     if (m_state == State::Insert) {
-        const int row = m_row;
-        removeRow(row);
-        m_row = std::min(row, recordCount() - 1);
-        m_bof = m_eof = recordCount() == 0;
         m_state = State::Browse;
-        emit rowsRemoved(row, row);
+        m_buffer.clear();
+        removeAnnounced(m_row);
+        m_bof = m_eof;
     } else if (m_state == State::Edit) {
         m_state = State::Browse;
         emit rowChanged(m_row);
@@ -521,11 +566,7 @@ void Dataset::deleteRecord()
     } else {
         sendChange(Pending::Delete, rowValues(m_row), m_row);
     }
-    const int row = m_row;
-    removeRow(row);
-    m_row = std::min(row, recordCount() - 1);
-    m_eof = recordCount() == 0;
-    emit rowsRemoved(row, row);
+    removeAnnounced(m_row);
 }
 
 // Sends one change by row identifier. For an update, `original` tells which fields changed and the edit
@@ -584,11 +625,24 @@ void Dataset::sendChange(Pending::Kind kind, const std::vector<Value>& original,
     statement->execute(sql, binds);
     if (kind != Pending::Insert && statement->rowsAffected() == 0)
         throw Error(QStringLiteral("The record was not found: another session has changed or deleted it."));
+    if (kind == Pending::Delete)
+        return;
+    // A row's identifier may change with its key (a local table's INTEGER PRIMARY KEY is its rowid):
+    // later changes must address it where it is now.
+    Value rowId = statement->lastRowId();
+    if (rowId.isNull() && kind == Pending::Update)
+        rowId = original[size_t(m_rowIdColumn)];
+    if (m_statement)
+        m_changedRowIds.push_back(rowId);
     if (kind == Pending::Insert) {
-        values[size_t(m_rowIdColumn)] = statement->lastRowId();
+        values[size_t(m_rowIdColumn)] = rowId;
         if (fromBuffer)
             m_buffer = values;
         setRowValues(row, values);
+    } else if (fromBuffer) {
+        m_buffer[size_t(m_rowIdColumn)] = rowId;
+    } else {
+        rowData(row)[m_rowIdColumn] = rowId;
     }
 }
 
@@ -610,6 +664,7 @@ void Dataset::cancelUpdates()
     cancel();
     if (m_pending.empty())
         return;
+    emit resultAboutToReset();
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
         const int row = rowOf(it->serial);
         switch (it->kind) {

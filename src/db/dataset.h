@@ -2,6 +2,9 @@
 // The rows of one result set and the cursor over them: fetching in steps of `fetchRows`, navigation,
 // fields, bookmarks, editing by row identifier with optional cached updates, LOB files and the XML rowset
 // file. Query and StoredProc produce the result; this class holds and edits it.
+//
+// Observers hear of every change of rows twice, before and after it, as item views need. A dataset is
+// used by one thread at a time: a grid attached to it must not read it while a worker thread fetches.
 #include "db/driver.h"
 
 #include <QObject>
@@ -40,10 +43,13 @@ public:
     void setString(const QString& text) { setValue(text.isEmpty() ? Value() : Value::fromText(text)); }
     // A large object from or to a file: the file's bytes become the value (text for CLOB and LONG), or the
     // value's bytes are written to the file (a NULL value gives an empty file; an existing file is replaced).
+    // Only BLOB, CLOB, LONG and LONG RAW fields take files; any other raises db::Error.
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path) const;
 
 private:
+    void requireLob() const;
+
     Dataset* m_dataset;
     int m_index;
 };
@@ -140,9 +146,12 @@ public:
     qsizetype cellMemory() const;
 
 signals:
-    // The result was opened, closed or rebuilt.
+    // The result is about to be closed or rebuilt (only when it was open), and was opened, closed or rebuilt.
+    void resultAboutToReset();
     void resultReset();
+    void rowsAboutToBeInserted(int first, int last);
     void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved(int first, int last);
     void rowChanged(int row);
 
@@ -162,8 +171,9 @@ private:
     };
 
     int rowOf(Bookmark serial) const;
-    int fetchStep(int rows);
-    int fetchAnnounced(int rows);
+    int fetchStep(int rows, bool announce);
+    void dropChangedRows(size_t firstRow);
+    void appendBookmarks(size_t count);
     void requireActive() const;
     void requireModify() const;
     void checkBrowse();
@@ -175,6 +185,7 @@ private:
     std::vector<Value> rowValues(int row) const;
     Pending* pendingFor(Bookmark serial);
     void removeRow(int row);
+    void removeAnnounced(int row);
     void sendChange(Pending::Kind kind, const std::vector<Value>& original, int row);
 
     Session* m_session = nullptr;
@@ -196,6 +207,9 @@ private:
     int m_rowIdColumn = -1;
     bool m_editable = false;
     std::vector<Pending> m_pending;
+    // Row identifiers of rows this result wrote while its statement was still open. A local database
+    // lets that statement meet them again (a new row at the end, a moved key); they are shown already.
+    std::vector<Value> m_changedRowIds;
 };
 
 } // namespace db

@@ -77,7 +77,8 @@ public:
     virtual int fetch(int maxRows, std::vector<Value>& cells) = 0;
     // Rows changed by the last INSERT, UPDATE, DELETE or MERGE; 0 for other statements.
     virtual qint64 rowsAffected() const = 0;
-    // The row identifier of the row the last INSERT created.
+    // The row identifier of the row the last INSERT created, or of the row the last UPDATE of one row
+    // changed, which moves when its key is the row identifier; NULL when unknown (the old one then holds).
     virtual Value lastRowId() const = 0;
 };
 
@@ -90,7 +91,8 @@ public:
     virtual bool isConnected() const = 0;
     // Asks the server whether the session is alive; never throws.
     virtual bool ping() = 0;
-    // Stops the statement running on this connection; the only call allowed from another thread.
+    // Stops the statement running on this connection, and only that one: the other open results stay
+    // usable, and a cancel when nothing runs does nothing. The only call allowed from another thread.
     virtual void cancel() = 0;
     virtual std::unique_ptr<Statement> createStatement() = 0;
     // The pseudo column that identifies a table row ("ROWID", "rowid").

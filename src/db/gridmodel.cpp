@@ -43,44 +43,57 @@ void GridModel::setDataset(Dataset* dataset)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;
     if (dataset) {
+        connect(dataset, &Dataset::resultAboutToReset, this, &GridModel::beginReset);
         connect(dataset, &Dataset::resultReset, this, &GridModel::reset);
+        connect(dataset, &Dataset::rowsAboutToBeInserted, this,
+                [this](int first, int last) { announce([&] { beginInsertRows({}, first, last); }); });
         connect(dataset, &Dataset::rowsInserted, this, &GridModel::onRowsInserted);
+        connect(dataset, &Dataset::rowsAboutToBeRemoved, this,
+                [this](int first, int last) { announce([&] { beginRemoveRows({}, first, last); }); });
         connect(dataset, &Dataset::rowsRemoved, this, &GridModel::onRowsRemoved);
         connect(dataset, &Dataset::rowChanged, this, [this](int row) {
             if (row >= 0 && row < m_rows)
-                emit dataChanged(index(row, 0), index(row, m_columns - 1));
+                announce([&] { emit dataChanged(index(row, 0), index(row, m_columns - 1)); });
         });
         connect(dataset, &QObject::destroyed, this, [this] {
-            beginResetModel();
+            beginReset();
             m_rows = m_columns = 0;
-            endResetModel();
+            m_resetting = false;
+            announce([this] { endResetModel(); });
         });
     }
     reset();
+}
+
+void GridModel::beginReset()
+{
+    if (m_resetting)
+        return;
+    m_resetting = true;
+    announce([this] { beginResetModel(); });
 }
 
 // The model keeps its own counts and moves them only between the begin and end notifications, so views
 // never see rows the dataset has not announced.
 void GridModel::reset()
 {
-    beginResetModel();
+    beginReset();
+    m_resetting = false;
     m_rows = m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0;
     m_columns = m_dataset && m_dataset->isActive() ? m_dataset->fieldCount() : 0;
-    endResetModel();
+    announce([this] { endResetModel(); });
 }
 
 void GridModel::onRowsInserted(int first, int last)
 {
-    beginInsertRows({}, first, last);
     m_rows += last - first + 1;
-    endInsertRows();
+    announce([this] { endInsertRows(); });
 }
 
 void GridModel::onRowsRemoved(int first, int last)
 {
-    beginRemoveRows({}, first, last);
     m_rows -= last - first + 1;
-    endRemoveRows();
+    announce([this] { endRemoveRows(); });
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -95,7 +108,7 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_dataset || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!isCell(index) || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const FieldType type = m_dataset->fieldInfo(index.column()).type;
     if (isEditing(index.row()))
@@ -117,9 +130,16 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (m_dataset && m_dataset->canModify() && !isLobType(m_dataset->fieldInfo(index.column()).type))
+    if (isCell(index) && m_dataset->canModify() && !isLobType(m_dataset->fieldInfo(index.column()).type))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+// A cell of this model that the dataset holds too; the root index is none.
+bool GridModel::isCell(const QModelIndex& index) const
+{
+    return m_dataset && index.isValid() && index.model() == this && index.row() < m_dataset->recordCount()
+        && index.column() < m_dataset->fieldCount();
 }
 
 bool GridModel::isEditing(int row) const
@@ -130,7 +150,7 @@ bool GridModel::isEditing(int row) const
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!m_dataset || !index.isValid() || role != Qt::EditRole)
+    if (!isCell(index) || role != Qt::EditRole)
         return false;
     m_lastError.clear();
     try {
@@ -139,7 +159,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const Value typed = typedValue(value.toString(), m_dataset->fieldInfo(index.column()).type);
         if (isEditing(index.row())) {
             m_dataset->field(index.column()).setValue(typed);
-            emit dataChanged(index, index);
+            announce([&] { emit dataChanged(index, index); });
             return true;
         }
         m_dataset->setRecNo(index.row());
@@ -157,7 +177,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 bool GridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->allFetched();
+    return !parent.isValid() && m_announcing == 0 && m_dataset && m_dataset->isActive() && !m_dataset->allFetched();
 }
 
 void GridModel::fetchMore(const QModelIndex& parent)

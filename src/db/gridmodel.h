@@ -30,7 +30,16 @@ public:
     const QString& lastError() const { return m_lastError; }
 
 private:
+    bool isCell(const QModelIndex& index) const;
     bool isEditing(int row) const;
+    template <typename Notify>
+    void announce(Notify notify)
+    {
+        ++m_announcing;
+        notify();
+        --m_announcing;
+    }
+    void beginReset();
     void reset();
     void onRowsInserted(int first, int last);
     void onRowsRemoved(int first, int last);
@@ -38,6 +47,10 @@ private:
     QPointer<Dataset> m_dataset;
     int m_rows = 0;
     int m_columns = 0;
+    bool m_resetting = false;
+    // While the model tells views of a change, observers that ask for more rows get none: a fetch inside
+    // that notification would start a second change before the first is complete.
+    int m_announcing = 0;
     QString m_lastError;
 };
 

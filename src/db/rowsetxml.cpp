@@ -2,6 +2,7 @@
 
 #include "db/dataset.h"
 
+#include <QSet>
 #include <QXmlStreamWriter>
 
 namespace db {
@@ -64,6 +65,32 @@ QString xmlValue(const Value& value, FieldType type)
     return xmlSafe(value.toString());
 }
 
+// Each field's attribute name: its own name where that is an XML name not taken by an earlier field, else a
+// made-up "c" + position that no other attribute uses (a column may be named "c2" itself).
+QStringList attributeNames(const Dataset& dataset)
+{
+    const int fields = dataset.fieldCount();
+    QStringList names;
+    QSet<QString> used;
+    for (int i = 0; i < fields; ++i) {
+        const QString& name = dataset.fieldInfo(i).name;
+        const bool plain = isXmlName(name) && !used.contains(name);
+        names << (plain ? name : QString());
+        if (plain)
+            used.insert(name);
+    }
+    for (int i = 0; i < fields; ++i) {
+        if (!names[i].isEmpty())
+            continue;
+        QString made = QStringLiteral("c%1").arg(i + 1);
+        for (int n = 2; used.contains(made); ++n)
+            made = QStringLiteral("c%1_%2").arg(i + 1).arg(n);
+        names[i] = made;
+        used.insert(made);
+    }
+    return names;
+}
+
 } // namespace
 
 void RowsetXml::write(const Dataset& dataset, QIODevice* device)
@@ -84,13 +111,12 @@ void RowsetXml::write(const Dataset& dataset, QIODevice* device)
     xml.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
 
     const int fields = dataset.fieldCount();
-    QStringList names;
+    const QStringList names = attributeNames(dataset);
     for (int i = 0; i < fields; ++i) {
         const FieldInfo& f = dataset.fieldInfo(i);
-        const bool plain = isXmlName(f.name) && !names.contains(f.name);
-        names << (plain ? f.name : QStringLiteral("c%1").arg(i + 1));
+        const bool plain = names[i] == f.name;
         xml.writeStartElement(QStringLiteral("s:AttributeType"));
-        xml.writeAttribute(QStringLiteral("name"), names.last());
+        xml.writeAttribute(QStringLiteral("name"), names[i]);
         if (!plain)
             xml.writeAttribute(QStringLiteral("rs:name"), xmlSafe(f.name));
         xml.writeAttribute(QStringLiteral("rs:number"), QString::number(i + 1));

@@ -32,8 +32,11 @@ void Session::detach(Dataset* dataset)
 void Session::open()
 {
     close();
-    if (!m_givenConnection)
-        m_connection = createConnection(m_params);
+    if (!m_givenConnection) {
+        std::unique_ptr<Connection> fresh = createConnection(m_params);
+        std::lock_guard lock(m_connectionLock);
+        std::swap(m_connection, fresh);
+    }
     m_connection->open(m_params);
 }
 
@@ -58,6 +61,7 @@ bool Session::ping()
 void Session::cancel()
 {
     m_cancelRequested = true;
+    std::lock_guard lock(m_connectionLock);
     if (m_connection)
         m_connection->cancel();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // One database session: the connect parameters, open and close, and whether it is still alive. Queries
 // and stored procedures run on it; the driver is chosen from the kind (Oracle or a local file).
+// One thread at a time works with a session and its queries (a worksheet's worker, say); only cancel()
+// may come from another thread meanwhile.
 #include "db/driver.h"
 
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace db {
@@ -63,6 +66,7 @@ private:
     std::vector<Dataset*> m_datasets; // closed with the session, so no result outlives its connection
     std::atomic<bool> m_cancelRequested = false;
     std::unique_ptr<Connection> m_connection;
+    std::mutex m_connectionLock; // open() replacing the connection against cancel() from another thread
     bool m_givenConnection = false;
 };
 

@@ -218,6 +218,14 @@ QString SqlScan::firstKeyword(const QString& sql)
     return t.kind == Token::Word ? upperWord(sql, t) : QString();
 }
 
+bool SqlScan::isDdlKeyword(const QString& keyword)
+{
+    static const QStringList ddl{QStringLiteral("CREATE"), QStringLiteral("ALTER"),  QStringLiteral("DROP"),
+                                 QStringLiteral("TRUNCATE"), QStringLiteral("RENAME"), QStringLiteral("GRANT"),
+                                 QStringLiteral("REVOKE"), QStringLiteral("COMMENT")};
+    return ddl.contains(keyword);
+}
+
 bool SqlScan::isBlank(const QString& sql)
 {
     Lexer lexer(sql);

@@ -26,6 +26,8 @@ public:
     static QList<ParamRef> params(const QString& sql);
     // The first word of the text, upper-cased, after blanks and comments.
     static QString firstKeyword(const QString& sql);
+    // Whether a statement with this first keyword is DDL, which a server commits around.
+    static bool isDdlKeyword(const QString& keyword);
     // Whether the text holds nothing but blanks, comments and semicolons.
     static bool isBlank(const QString& sql);
     // Whether `sql` is a SELECT over one table (no join, DISTINCT, GROUP BY, set operator or sub-query

@@ -17,6 +17,7 @@ namespace {
 
 const QString kMessage = QStringLiteral("message");
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr qsizetype kPanelLimit = 10000;
 
 QString msg(const char* key, const char* english)
 {
@@ -368,7 +369,8 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     if (!o.error.isEmpty()) {
         if (panels) {
             setPanelsAtStart();
-            m_host.setStatusText(3, QStringLiteral("SQL:") + masked);
+            // A label holding megabytes of text would stall the window; the log keeps the whole statement.
+            m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(kPanelLimit));
         }
         m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Fail, o.error);
         if (batch) {

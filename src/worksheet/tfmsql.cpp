@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "worksheet/serverversion.h"
 #include "worksheet/sheetrecovery.h"
+#include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmtsql.h"
 #include "worksheet/worksheetnames.h"
@@ -423,6 +424,7 @@ QWidget* Tfmsql::buildResultArea()
     m_grid->setDataset(m_qumain);
     dgecho->setModel(m_grid);
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
+    resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_qumain, resultBar));
     resultLayout->addWidget(dgecho, 1);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 

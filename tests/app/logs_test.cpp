@@ -169,6 +169,16 @@ TEST(PasswordMask, HidesEveryPasswordForm)
         {"alter user a identified by\"p w\" replace\"old\"", "alter user a identified by*** replace***"},
         {"alter user a identified by values's:AB'", "alter user a identified by values***"},
         {"alter user a identified bypass", "alter user a identified bypass"},
+        // Comments stand where blanks may, and a bare password ends where a comment starts.
+        {"alter user scott identified by /* new */ tiger", "alter user scott identified by /* new */ ***"},
+        {"alter user scott identified by -- c\npw", "alter user scott identified by -- c\n***"},
+        {"alter user scott identified/**/by pw", "alter user scott identified/**/by ***"},
+        {"alter user scott identified -- c\nby pw", "alter user scott identified -- c\nby ***"},
+        {"alter user a identified by pw/* c */ replace/**/old--x", "alter user a identified by ***/* c */ replace/**/***--x"},
+        {"alter user a identified by /*x*/ values /*y*/'S:AB'", "alter user a identified by /*x*/ values /*y*/***"},
+        {"create database link l connect to u identified /* c */ by \"p w\" using 'x'",
+         "create database link l connect to u identified /* c */ by *** using 'x'"},
+        {"alter user a identified /* unterminated by pw", "alter user a identified /* unterminated by pw"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -1,24 +1,15 @@
 #include "db/gridmodel.h"
 #include "sqlitefixture.h"
 
+#include <QAbstractItemModelTester>
 
 namespace {
 
-// Checks that the model announces every row change with its counts moving only between begin and end.
-class ChangeChecker {
+// Qt's model tester checks every change the grid announces (counts and neighbouring rows before and
+// after) and stops the test at the first fault.
+class Tester : public QAbstractItemModelTester {
 public:
-    explicit ChangeChecker(QAbstractItemModel& model)
-    {
-        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
-                         [&](const QModelIndex&, int first, int last) { m_expected = model.rowCount() + last - first + 1; });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { EXPECT_EQ(model.rowCount(), m_expected); });
-        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
-                         [&](const QModelIndex&, int first, int last) { m_expected = model.rowCount() - (last - first + 1); });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { EXPECT_EQ(model.rowCount(), m_expected); });
-    }
-
-private:
-    int m_expected = 0;
+    explicit Tester(QAbstractItemModel* model) : QAbstractItemModelTester(model, FailureReportingMode::Fatal) {}
 };
 
 using GridModel = SqliteFixture;
@@ -30,7 +21,7 @@ TEST_F(GridModel, fetchesOnDemandAndFollowsTheQuery)
     q.setFetchRows(10);
     q.setSql(QStringLiteral("select id, name from t order by id"));
     db::GridModel model;
-    ChangeChecker checker(model);
+    Tester tester(&model);
     model.setDataset(&q);
     EXPECT_EQ(model.rowCount(), 0);
     q.open();
@@ -61,7 +52,7 @@ TEST_F(GridModel, rowsBeforeAFailedFetchAreShown)
                             "from t order by id"));
     q.open();
     db::GridModel model;
-    ChangeChecker checker(model);
+    Tester tester(&model);
     model.setDataset(&q);
     model.fetchMore({});
     EXPECT_TRUE(model.lastError().contains(QStringLiteral("overflow"))) << model.lastError().toStdString();
@@ -79,7 +70,7 @@ TEST_F(GridModel, editsAnEditableResult)
     q.setSql(QStringLiteral("select * from t order by id"));
     q.open();
     db::GridModel model;
-    ChangeChecker checker(model);
+    Tester tester(&model);
     model.setDataset(&q);
     EXPECT_EQ(model.columnCount(), 2) << "the row identifier stays hidden";
     ASSERT_TRUE(model.flags(model.index(1, 1)).testFlag(Qt::ItemIsEditable));
@@ -99,6 +90,57 @@ TEST_F(GridModel, editsAnEditableResult)
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("name2"));
 }
 
+// Rows used to change in the dataset before the model began announcing them, so a view saw the new row
+// in the place of its neighbour.
+TEST_F(GridModel, rowsChangeOnlyAfterTheModelAnnouncesThem)
+{
+    fillNumbers(25);
+    for (bool cached : {true, false}) {
+        db::Query q(session.get());
+        q.setFetchRows(10);
+        q.setReadOnly(false);
+        q.setCachedUpdates(cached);
+        q.setSql(QStringLiteral("select id, name from t order by id"));
+        db::GridModel model;
+        Tester tester(&model);
+        model.setDataset(&q);
+        q.open();
+        EXPECT_FALSE(model.flags({}).testFlag(Qt::ItemIsEditable)) << "the root is no cell";
+        model.fetchMore({});
+        ASSERT_EQ(model.rowCount(), 20);
+
+        q.setRecNo(5);
+        q.insert();
+        q.fieldByName(QStringLiteral("id")).setValue(db::Value::fromInteger(100));
+        q.post();
+        q.append();
+        q.cancel();
+        q.append();
+        q.fieldByName(QStringLiteral("id")).setValue(db::Value::fromInteger(101));
+        q.post();
+        q.setRecNo(0);
+        q.deleteRecord();
+        EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("edited"))) << model.lastError().toStdString();
+        EXPECT_EQ(model.rowCount(), 21);
+        EXPECT_EQ(model.data(model.index(4, 0)).toString(), QStringLiteral("100"));
+        EXPECT_EQ(model.data(model.index(20, 0)).toString(), QStringLiteral("101"));
+        if (cached) {
+            q.cancelUpdates();
+            EXPECT_EQ(model.rowCount(), 20);
+            EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+            q.setRecNo(0);
+            q.deleteRecord();
+            q.applyUpdates();
+        }
+        q.last();
+        EXPECT_EQ(model.rowCount(), cached ? 24 : 26);
+        EXPECT_FALSE(model.canFetchMore({}));
+        q.close();
+        EXPECT_EQ(model.rowCount(), 0);
+        exec(QStringLiteral("rollback"));
+    }
+}
+
 TEST_F(GridModel, aNewRowCollectsItsValuesUntilPosted)
 {
     exec(QStringLiteral("create table req(id integer not null, name text not null)"));
@@ -107,6 +149,7 @@ TEST_F(GridModel, aNewRowCollectsItsValuesUntilPosted)
     q.setSql(QStringLiteral("select * from req"));
     q.open();
     db::GridModel model;
+    Tester tester(&model);
     model.setDataset(&q);
     q.append();
     ASSERT_EQ(model.rowCount(), 1);
@@ -129,6 +172,7 @@ TEST_F(GridModel, binaryValuesAreShownAsHexOrNamed)
     q.setSql(QStringLiteral("select b, r from bin"));
     q.open();
     db::GridModel model;
+    Tester tester(&model);
     model.setDataset(&q);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("(BLOB)"));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("0AFF"));
@@ -143,6 +187,7 @@ TEST_F(GridModel, aRawCellTakesTheHexItShows)
     q.setSql(QStringLiteral("select id, r from bin"));
     q.open();
     db::GridModel model;
+    Tester tester(&model);
     model.setDataset(&q);
     ASSERT_TRUE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("c0Ffee"))) << model.lastError().toStdString();

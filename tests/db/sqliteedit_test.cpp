@@ -70,6 +70,33 @@ TEST_F(Editing, theRowIdentifierIsReadButHidden)
     EXPECT_EQ(query->findField(QStringLiteral("rowid")), -1);
 }
 
+// A rowset XML file as a reader sees it: the attribute names of the schema and the rows' attributes.
+struct Rowset {
+    QStringList names;
+    QList<QXmlStreamAttributes> rows;
+    QString error;
+};
+
+Rowset readRowset(const QString& path)
+{
+    Rowset result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, {}, file.errorString()};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.qualifiedName() == QLatin1String("s:AttributeType"))
+            result.names << xml.attributes().value(QLatin1String("name")).toString();
+        else if (xml.qualifiedName() == QLatin1String("z:row"))
+            result.rows << xml.attributes();
+    }
+    if (xml.hasError())
+        result.error = xml.errorString();
+    return result;
+}
+
 enum class Kind { Edit, Insert, Delete };
 
 struct CachedCase {
@@ -236,6 +263,89 @@ TEST_F(Editing, withoutCachedUpdatesAPostGoesStraightToTheDatabase)
     EXPECT_EQ(query->fieldByName(QStringLiteral("name")).asString(), QStringLiteral("b"));
 }
 
+// A row whose key is its row identifier moves with the key; the result kept the old identifier, so the
+// next change of that row landed on whichever row took the old key.
+TEST_F(Editing, aChangeAfterAKeyChangeLandsOnThatRow)
+{
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "posted at once");
+        query->close();
+        query->setCachedUpdates(cached);
+        query->open();
+        auto change = [&](int row, const char* field, const db::Value& value) {
+            query->setRecNo(row);
+            query->edit();
+            query->fieldByName(QString::fromLatin1(field)).setValue(value);
+            query->post();
+            if (cached)
+                query->applyUpdates();
+        };
+        change(0, "id", db::Value::fromInteger(5));
+        change(1, "id", db::Value::fromInteger(1));
+        change(0, "name", db::Value::fromText(QStringLiteral("first")));
+        change(1, "name", db::Value::fromText(QStringLiteral("second")));
+        EXPECT_EQ(stored(), (QStringList{QStringLiteral("1=second"), QStringLiteral("3=c"), QStringLiteral("5=first")}));
+        deleteRow(0);
+        if (cached)
+            query->applyUpdates();
+        EXPECT_EQ(stored(), (QStringList{QStringLiteral("1=second"), QStringLiteral("3=c")}));
+        exec(QStringLiteral("rollback"));
+    }
+}
+
+// Rows this result wrote while more rows were still to come were fetched a second time: a local database
+// lets the open statement meet a new row, or a row moved to a new key, again.
+TEST_F(Editing, aRowThisResultWroteIsNotFetchedAgain)
+{
+    exec(QStringLiteral("with recursive k(i) as (select 4 union all select i + 1 from k where i < 50) "
+                        "insert into c select i, 'n' || i from k"));
+    exec(QStringLiteral("commit"));
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "posted at once");
+        query->close();
+        query->setCachedUpdates(cached);
+        query->setFetchRows(10);
+        query->open();
+        ASSERT_EQ(query->recordCount(), 10);
+        query->append();
+        query->fieldByName(QStringLiteral("name")).setString(QStringLiteral("new"));
+        query->post();
+        query->setRecNo(0);
+        query->edit();
+        query->fieldByName(QStringLiteral("id")).setValue(db::Value::fromInteger(99));
+        query->post();
+        if (cached)
+            query->applyUpdates();
+        query->last();
+        EXPECT_EQ(query->recordCount(), 51);
+        QStringList ids;
+        for (int r = 0; r < query->recordCount(); ++r)
+            ids << query->cell(r, 0).toString();
+        EXPECT_EQ(ids.count(QStringLiteral("99")), 1);
+        EXPECT_EQ(ids.removeDuplicates(), 0) << ids.join(u' ').toStdString();
+        exec(QStringLiteral("rollback"));
+    }
+}
+
+TEST_F(Editing, onlyLargeObjectFieldsTakeFiles)
+{
+    folder.write(QStringLiteral("in.bin"), QByteArray("12"));
+    query->edit();
+    for (const char* name : {"id", "name"}) {
+        try {
+            query->fieldByName(QString::fromLatin1(name)).loadFromFile(folder.file(QStringLiteral("in.bin")));
+            ADD_FAILURE() << "a file was loaded into " << name;
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("not a large object"))) << e.message().toStdString();
+        }
+        EXPECT_THROW(query->fieldByName(QString::fromLatin1(name)).saveToFile(folder.file(QStringLiteral("out.bin"))),
+                     db::Error);
+    }
+    EXPECT_EQ(query->fieldByName(QStringLiteral("id")).asInteger(), 1) << "the field is unchanged";
+    EXPECT_FALSE(folder.exists(QStringLiteral("out.bin")));
+    query->cancel();
+}
+
 TEST_F(Editing, aRowChangedElsewhereIsReported)
 {
     query->close();
@@ -315,22 +425,10 @@ TEST_F(Editing, theXmlFileParsesAndHoldsEveryRow)
     q.open();
     const QString path = folder.file(QStringLiteral("rows.xml"));
     q.saveToXml(path);
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
-    QStringList attributeNames;
-    QList<QXmlStreamAttributes> rows;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.qualifiedName() == QLatin1String("s:AttributeType"))
-            attributeNames << xml.attributes().value(QLatin1String("name")).toString();
-        else if (xml.qualifiedName() == QLatin1String("z:row"))
-            rows << xml.attributes();
-    }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(attributeNames, (QStringList{"n", "s", "r", "b", "c5"}));
+    const Rowset file = readRowset(path);
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    const QList<QXmlStreamAttributes>& rows = file.rows;
+    EXPECT_EQ(file.names, (QStringList{"n", "s", "r", "b", "c5"}));
     ASSERT_EQ(rows.size(), 50);
     EXPECT_EQ(rows[0].value(QLatin1String("s")), QLatin1String("row 1"));
     EXPECT_EQ(rows[0].value(QLatin1String("r")), QLatin1String("0.25"));
@@ -339,6 +437,32 @@ TEST_F(Editing, theXmlFileParsesAndHoldsEveryRow)
     EXPECT_EQ(rows[1].value(QLatin1String("s")), QStringLiteral("<&'\"\uFFFD>"));
     EXPECT_EQ(rows[1].value(QLatin1String("c5")), QLatin1String("v"));
     EXPECT_EQ(rows[49].value(QLatin1String("n")), QLatin1String("50"));
+}
+
+// The name made up for a column that is no XML name ("a b" -> c2) collided with a column named c2, and
+// the file did not parse.
+TEST_F(Editing, madeUpXmlNamesNeverCollide)
+{
+    exec(QStringLiteral("create table y(c2 text, \"a b\" text, c3 text)"));
+    exec(QStringLiteral("insert into y values ('one', 'two', 'three')"));
+    db::Query q(session.get());
+    q.setSql(QStringLiteral("select c2, \"a b\", c3, c2 from y"));
+    q.open();
+    const QString path = folder.file(QStringLiteral("names.xml"));
+    q.saveToXml(path);
+    const Rowset file = readRowset(path);
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    ASSERT_EQ(file.rows.size(), 1);
+    const QStringList& names = file.names;
+    const QXmlStreamAttributes& row = file.rows[0];
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names[0], QStringLiteral("c2"));
+    EXPECT_EQ(names[2], QStringLiteral("c3"));
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 4) << names.join(u' ').toStdString();
+    const QStringList values{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                             QStringLiteral("one")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(row.value(names[i]).toString(), values[i]) << names[i].toStdString();
 }
 
 } // namespace

@@ -169,3 +169,22 @@ TEST_F(SqlRunWindow, ClosingWhileAStatementRunsAsksToCancelItFirst)
     EXPECT_TRUE(sheet->close());
     EXPECT_FALSE(sheet->runner().isRunning());
 }
+
+TEST_F(SqlRunWindow, TheNavigatorsLastFetchesEverythingAndShowsTheFullCount)
+{
+    type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                        "select i from n"));
+    command("acexecsql");
+    const int step = sheet->fetchRows();
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(sheet->statusText(1), QStringLiteral("-1 record(s)"));
+    EXPECT_EQ(sheet->resultModel()->rowCount(), step);
+
+    auto* last = sheet->findChild<QAction*>(QStringLiteral("dnlast"));
+    ASSERT_NE(last, nullptr);
+    last->trigger();
+    waitIdle();
+    EXPECT_EQ(sheet->statusText(1), QStringLiteral("1000 record(s)"));
+    EXPECT_EQ(sheet->resultModel()->rowCount(), 1000);
+    EXPECT_EQ(sheet->resultView()->currentIndex().row(), 999);
+}

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <thread>
 
 namespace db {
 
@@ -66,11 +67,51 @@ SqliteConnection::~SqliteConnection()
     close();
 }
 
-void SqliteConnection::raise(int rc) const
+Error SqliteConnection::error(int rc, bool lostTransaction) const
 {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
-    const char* msg = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-    throw Error(QString::fromUtf8(msg), code);
+    QString msg = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    // A server would make the session wait for a row lock; one writer at a time is the file's rule, so
+    // the message says who holds it.
+    if (code == SQLITE_BUSY_SNAPSHOT)
+        msg += QStringLiteral(": another session changed the database after an open result of this session "
+                              "began reading it; fetch the rest of that result or close it, then try again");
+    else if ((code & 0xff) == SQLITE_BUSY)
+        msg += QStringLiteral(": another session on this file holds changes it has not committed");
+    if (lostTransaction)
+        msg += QStringLiteral("; the local database rolled back the open transaction, so its earlier "
+                              "uncommitted changes are gone");
+    return Error(msg, code);
+}
+
+SqliteConnection::Run::Run(SqliteConnection& connection) : m_conn(connection)
+{
+    m_conn.m_run.store(Running);
+}
+
+SqliteConnection::Run::~Run()
+{
+    m_conn.m_run.store(Idle);
+}
+
+int SqliteConnection::onProgress(void* self)
+{
+    return static_cast<SqliteConnection*>(self)->m_run.load(std::memory_order_relaxed) == Cancelled ? 1 : 0;
+}
+
+// Waits for another session's lock in short naps, so that a cancel ends the wait too.
+int SqliteConnection::onBusy(void* self, int attempts)
+{
+    auto* conn = static_cast<SqliteConnection*>(self);
+    if (conn->m_run.load() == Cancelled)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        conn->m_busySince = now;
+    if (now - conn->m_busySince >= BusyTimeout)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempts < 10 ? attempts + 1 : 20));
+    return 1;
 }
 
 void SqliteConnection::open(const ConnectParams& params)
@@ -87,7 +128,8 @@ void SqliteConnection::open(const ConnectParams& params)
         throw Error(msg + QStringLiteral(" (") + params.server + u')', rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_handler(db, onBusy, this);
+    sqlite3_progress_handler(db, 1000, onProgress, this);
     // Reading the schema here also tells a file that is not a database at once.
     char* err = nullptr;
     if (sqlite3_exec(db, "CREATE TEMP VIEW IF NOT EXISTS dual AS SELECT 'X' AS DUMMY", nullptr, nullptr, &err)
@@ -98,14 +140,15 @@ void SqliteConnection::open(const ConnectParams& params)
         sqlite3_close_v2(db);
         throw Error(msg + QStringLiteral(" (") + params.server + u')', code);
     }
-    std::lock_guard lock(m_cancelLock);
+    // With a write-ahead log, an open result of one session does not keep another from committing. A file
+    // where that mode is not possible (a read-only folder, say) keeps its journal mode.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     m_db = db;
     m_autoCommit = params.autoCommit;
 }
 
 void SqliteConnection::close()
 {
-    std::lock_guard lock(m_cancelLock);
     if (m_db) {
         // An open transaction ends with the connection, as a server rolls back a session that goes away.
         sqlite3_close_v2(m_db);
@@ -113,11 +156,12 @@ void SqliteConnection::close()
     }
 }
 
+// sqlite3_interrupt would also break the other open results of the connection, and it stays set while any
+// of them is open, failing every later statement: the progress handler breaks only the current run.
 void SqliteConnection::cancel()
 {
-    std::lock_guard lock(m_cancelLock);
-    if (m_db)
-        sqlite3_interrupt(m_db);
+    int running = Running;
+    m_run.compare_exchange_strong(running, Cancelled);
 }
 
 std::unique_ptr<Statement> SqliteConnection::createStatement()
@@ -203,6 +247,31 @@ void SqliteStatement::beginIfNeeded(const QString& keyword)
         sqlite3_free(err);
         throw Error(msg, sqlite3_extended_errcode(db));
     }
+    m_begun = true;
+}
+
+// A server commits the open transaction before DDL and the DDL commits itself: the DDL runs outside the
+// implicit transaction.
+void SqliteStatement::commitBeforeDdl()
+{
+    sqlite3* db = m_conn.handle();
+    if (m_conn.autoCommit() || sqlite3_get_autocommit(db))
+        return;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int rc = sqlite3_extended_errcode(db);
+        finish();
+        m_conn.raise(rc);
+    }
+}
+
+void SqliteStatement::onUpdate(void* self, int op, const char*, const char* table, long long rowId)
+{
+    auto& updated = static_cast<SqliteStatement*>(self)->m_updated;
+    if (op != SQLITE_UPDATE || updated.size() > 1)
+        return;
+    std::pair<QByteArray, long long> row{QByteArray(table), rowId};
+    if (updated.empty() || updated.front() != row)
+        updated.push_back(std::move(row));
 }
 
 void SqliteStatement::execute(const QString& sql, std::vector<Bind>& binds, bool needsResult)
@@ -241,35 +310,65 @@ void SqliteStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
         return;
     }
     bindAll(binds);
-    beginIfNeeded(keyword);
+    SqliteConnection::Run run(m_conn);
+    m_begun = false;
+    if (SqlScan::isDdlKeyword(keyword)) {
+        commitBeforeDdl();
+        m_heldWork = !sqlite3_get_autocommit(db);
+    } else {
+        m_heldWork = !sqlite3_get_autocommit(db);
+        beginIfNeeded(keyword);
+    }
+    // An UPDATE of a key that is the row identifier moves its row: the update hook tells where to.
+    const bool update = keyword == QLatin1String("UPDATE");
+    m_updated.clear();
+    struct UpdateHook {
+        sqlite3* db;
+        bool on;
+        ~UpdateHook() { if (on) sqlite3_update_hook(db, nullptr, nullptr); }
+    } hook{db, update};
+    if (update)
+        sqlite3_update_hook(db, onUpdate, this);
     step();
     const int columns = sqlite3_column_count(m_stmt);
     if (columns > 0) {
         describe();
         return;
     }
-    if (keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") || keyword == QLatin1String("DELETE")
+    if (keyword == QLatin1String("INSERT") || update || keyword == QLatin1String("DELETE")
         || keyword == QLatin1String("REPLACE") || keyword == QLatin1String("WITH"))
         m_rowsAffected = sqlite3_changes64(db);
     if (keyword == QLatin1String("INSERT") || keyword == QLatin1String("REPLACE"))
         m_lastRowId = Value::fromInteger(sqlite3_last_insert_rowid(db));
+    else if (update && m_rowsAffected == 1 && m_updated.size() == 1)
+        m_lastRowId = Value::fromInteger(m_updated.front().second);
     finish();
 }
 
 void SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) {
-        m_hasRow = true;
-        return;
-    }
-    m_hasRow = false;
-    if (rc != SQLITE_DONE) {
-        const int code = sqlite3_extended_errcode(m_conn.handle());
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_conn.handle()));
-        sqlite3_reset(m_stmt);
-        throw Error(msg, code);
-    }
+    m_hasRow = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(rc);
+}
+
+// A write broken off (a cancel, a full disk) makes the engine roll back the whole transaction, where a
+// server would undo the one statement: the message must not hide that.
+void SqliteStatement::fail(int rc)
+{
+    sqlite3* db = m_conn.handle();
+    const bool lost = m_heldWork && sqlite3_get_autocommit(db);
+    const Error error = (rc & 0xff) == SQLITE_BUSY && m_conn.cancelled()
+        ? Error(QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)), SQLITE_INTERRUPT)
+        : m_conn.error(rc, lost);
+    sqlite3_reset(m_stmt);
+    // A transaction begun for this statement alone holds nothing now: ending it leaves the session as it
+    // was, and a later try does not meet an old read snapshot.
+    if (m_begun && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_begun = false;
+    throw error;
 }
 
 void SqliteStatement::describe()
@@ -287,6 +386,11 @@ void SqliteStatement::describe()
 
 int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
 {
+    if (!m_hasRow)
+        return 0;
+    SqliteConnection::Run run(m_conn);
+    m_heldWork = !sqlite3_get_autocommit(m_conn.handle());
+    m_begun = false;
     int rows = 0;
     const int columns = int(m_fields.size());
     while (m_hasRow && rows < maxRows) {
