@@ -12,15 +12,18 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/serverversion.h"
+#include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -324,6 +327,11 @@ TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
     driver.onCount("commit", 0);
     auto sheet = openWorksheet();
     sheet->runCommand("accommit");
+    // Commit runs on the worksheet's worker; the history record follows when it has ended.
+    QElapsedTimer clock;
+    clock.start();
+    while (sheet->runner().isRunning() && clock.elapsed() < 20000)
+        QTest::qWait(5);
     EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
     EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
 }
