@@ -119,6 +119,8 @@ StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const Q
         if (o.error.isEmpty())
             o.error = QStringLiteral("Unknown error");
         o.cancelled = q.session() && q.session()->cancelRequested();
+        if (o.cancelled)
+            o.error = msg("fmsql.cancelled", "The statement was cancelled.") + kCrLf + o.error;
     }
     o.elapsedMs = clock.elapsed();
     return o;
