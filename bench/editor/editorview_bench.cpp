@@ -3,8 +3,9 @@
 // repaint, paging down, and a 1 MB single-line statement. Each figure is printed with its ratio
 // to the goal (below 1 meets it).
 //
-//     editorview_bench --shot out.png    also writes a highlighted script with a selection and
+//     editorview_bench --shot out.png    writes a highlighted script with a selection and
 //                                        Chinese text as a picture, to look at
+//     editorview_bench --show            shows it in a window (for a look under a real display)
 #include "benchscript.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <memory>
 
@@ -21,14 +23,24 @@ namespace {
 
 using namespace benchscript;
 
+// The machine is shared, so each figure is taken as the least of several repetitions: the time
+// the work itself takes, without waiting for other processes.
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 constexpr int ScreenWidth = 1400;
 constexpr int ScreenHeight = 900;
+
+// The editor draws every pixel of its area, so the window background is not drawn first.
+void render(TmyEditor& editor, QImage& image)
+{
+    editor.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+}
 
 // One editor with the SQL parser, kept across benchmarks so the 100 MB file loads once.
 struct Fixture {
     TSkyParser parser;
     std::unique_ptr<TmyEditor> editor;
-    QImage image{ScreenWidth, ScreenHeight, QImage::Format_ARGB32_Premultiplied};
+    QImage image{ScreenWidth, ScreenHeight, QImage::Format_RGB32};
 
     Fixture()
     {
@@ -39,13 +51,19 @@ struct Fixture {
         editor->show();
         editor->setFocus();
     }
-    void paint() { editor->render(&image); }
+    void paint() { render(*editor, image); }
 };
 
-Fixture& fixture()
+std::unique_ptr<Fixture> g_fixture;
+
+// The editor holding the 100 MB script (loaded on first use unless the caller loads it).
+Fixture& fixture(bool load = true)
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    if (load && g_fixture->editor->Document().LineCount() < 2)
+        g_fixture->editor->LoadFromFile(scriptOfSize(100 * MB));
+    return *g_fixture;
 }
 
 void goal(benchmark::State& state, double seconds, double goalSeconds)
@@ -60,7 +78,7 @@ void BM_OpenAndFirstPaint(benchmark::State& state)
 {
     const QString path = scriptOfSize(state.range(0) * MB);
     const qint64 size = QFile(path).size();
-    Fixture& f = fixture();
+    Fixture& f = fixture(false);
     qint64 peak = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -88,14 +106,31 @@ void BM_PaintScreen(benchmark::State& state)
 {
     Fixture& f = fixture();
     const int count = f.editor->Document().LineCount();
-    const int top = state.range(0) == 0 ? 1 : state.range(0) == 1 ? count / 2 : count - f.editor->VisibleRows() + 1;
-    f.editor->SetTopLine(top);
-    for (auto _ : state)
+    const int top = state.range(0) == 0 ? 2 : state.range(0) == 1 ? count / 2 : count - f.editor->VisibleRows() + 1;
+    // Scrolling one line between paints makes each paint draw the whole screen anew.
+    int step = 0;
+    for (auto _ : state) {
+        f.editor->SetTopLine(top - (step++ & 1));
         f.paint();
+    }
     state.SetLabel(state.range(0) == 0 ? "first" : state.range(0) == 1 ? "middle" : "last");
     state.counters["x_goal"] = benchmark::Counter(0.002, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)->ComputeStatistics("least", least)->ReportAggregatesOnly(true);
+
+// The fixed part of any paint: an empty editor filling and framing the 1400 x 900 picture.
+void BM_PaintEmpty(benchmark::State& state)
+{
+    TmyEditor editor;
+    editor.resize(ScreenWidth, ScreenHeight);
+    editor.show();
+    QImage image(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
+    for (auto _ : state)
+        render(editor, image);
+}
+BENCHMARK(BM_PaintEmpty)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)->ComputeStatistics("least", least)->ReportAggregatesOnly(true);
 
 // One character typed in the middle of the text and the screen repainted (goal 2 ms); the undo
 // that keeps the text unchanged is not timed.
@@ -115,7 +150,8 @@ void BM_TypeAndPaint(benchmark::State& state)
     }
     state.counters["x_goal"] = benchmark::Counter(0.002, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TypeAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeAndPaint)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)->ComputeStatistics("least", least)->ReportAggregatesOnly(true);
 
 // Page Down with its repaint through 1,000 pages; time per page (goal 2 ms).
 void BM_PageDown(benchmark::State& state)
@@ -139,7 +175,8 @@ void BM_PageDown(benchmark::State& state)
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A 1 MB single-line statement: painting the screen at its end, and a character typed there
-// with its repaint (goal 2 ms each).
+// with its repaint (goal 2 ms each); the caret reaches column 9000 at most, so "its end" is
+// there. Arg 2 times the document's KeyPress alone, to tell its share from the view's.
 void BM_LongLine(benchmark::State& state)
 {
     static TSkyParser parser;
@@ -155,32 +192,44 @@ void BM_LongLine(benchmark::State& state)
     editor.SetText(line);
     const int end = editor.Document().LineEndCol(1);
     editor.SetCaretXY({std::min(end, 9000), 1});
-    QImage image(ScreenWidth, ScreenHeight, QImage::Format_ARGB32_Premultiplied);
-    const bool typing = state.range(0) == 1;
+    QImage image(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
+    const bool typing = state.range(0) >= 1;
+    const bool modelOnly = state.range(0) == 2;
+    const SkyPos caret = editor.CaretXY();
     for (auto _ : state) {
-        if (typing) {
+        if (modelOnly) {
+            editor.Document().KeyPress(U'x');
+        } else if (typing) {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QApplication::sendEvent(&editor, &key);
         }
-        editor.render(&image);
+        if (!modelOnly)
+            render(editor, image);
         if (typing) {
             state.PauseTiming();
             editor.Undo();
+            editor.SetCaretXY(caret);
             state.ResumeTiming();
         }
     }
-    state.SetLabel(typing ? "type at the end + paint" : "paint");
+    state.SetLabel(modelOnly ? "the document's part of typing" : typing ? "type at the end + paint" : "paint");
     state.counters["x_goal"] = benchmark::Counter(0.002, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)->ComputeStatistics("least", least)->ReportAggregatesOnly(true);
 
-// A highlighted script with a selection and Chinese text, written as a picture.
-void writeShot(const QString& path)
+// A highlighted script with a selection and Chinese text, with the colour scheme's defaults as
+// a worksheet applies them.
+void showSample(TmyEditor& editor, TSkyParser& parser)
 {
-    TSkyParser parser;
     ApplySqlProfile(parser);
-    TmyEditor editor;
+    const std::pair<SkyAttrId, SkyColor> scheme[] = {
+        {SkyAttrId::Words1, 0xFF0000}, {SkyAttrId::Int3, 0x800080}, {SkyAttrId::Float, 0x800080},
+        {SkyAttrId::Delimiters, 0x80}, {SkyAttrId::Strings, 0xFF}, {SkyAttrId::Comments, 0x8000}};
+    for (const auto& [id, colour] : scheme)
+        parser.Attr(id).SetFrgColor(colour);
     editor.resize(900, 360);
+    editor.SetCurrBkgColor(0xE0FFFF);
     editor.SetParser(&parser);
     editor.SetHideSelection(false);
     editor.SetText(QStringLiteral(
@@ -194,12 +243,10 @@ void writeShot(const QString& path)
         "insert into log_table values (42, 'it''s 中文 text', sysdate);\r\n"
         "commit;"));
     editor.show();
+    editor.activateWindow();
     editor.setFocus();
     editor.SetCaretXY({8, 2});
     editor.ExtendSelection({20, 4});
-    QImage image(editor.size(), QImage::Format_ARGB32_Premultiplied);
-    editor.render(&image);
-    image.save(path);
 }
 
 } // namespace
@@ -210,13 +257,22 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "--shot") == 0) {
-            writeShot(QString::fromLocal8Bit(argv[i + 1]));
-            return 0;
+    for (int i = 1; i < argc; ++i) {
+        const bool shot = qstrcmp(argv[i], "--shot") == 0 && i + 1 < argc;
+        if (shot || qstrcmp(argv[i], "--show") == 0) {
+            TSkyParser parser;
+            TmyEditor editor;
+            showSample(editor, parser);
+            if (!shot)
+                return app.exec();
+            QImage image(editor.size(), QImage::Format_ARGB32_Premultiplied);
+            editor.render(&image);
+            return image.save(QString::fromLocal8Bit(argv[i + 1])) ? 0 : 1;
         }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset(); // widgets go before the application
     return 0;
 }

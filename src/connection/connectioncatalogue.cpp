@@ -33,7 +33,14 @@ QStringList ConnectionCatalogue::connectStrings(const QString& category) const
 
 QStringList ConnectionCatalogue::localFiles() const
 {
-    return Ttools01::SectionKeys(m_settings, kLocalSection);
+    // Key names come back upper-cased or matched without regard to case, so the path as written
+    // is kept as the value.
+    QStringList files;
+    for (const QString& key : Ttools01::SectionKeys(m_settings, kLocalSection)) {
+        const QString path = Ttools01::ReadValue(m_settings, kLocalSection, key);
+        files.append(path.isEmpty() ? key : path);
+    }
+    return files;
 }
 
 RememberedLogin ConnectionCatalogue::rememberedTns(const QString& node) const
@@ -96,7 +103,7 @@ void ConnectionCatalogue::storeDirect(const QString& category, const QString& co
 
 void ConnectionCatalogue::storeLocal(const QString& path)
 {
-    Ttools01::WriteValue(m_settings, kLocalSection, path, QString());
+    Ttools01::WriteValue(m_settings, kLocalSection, path, path);
 }
 
 void ConnectionCatalogue::deleteConnectString(const QString& category, const QString& connectString)

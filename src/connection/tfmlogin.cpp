@@ -35,7 +35,6 @@ namespace {
 const QString kSection = QStringLiteral("fmlogin");
 const QString kMessage = QStringLiteral("message");
 const QString kError = QStringLiteral("Error");
-const QString kTagProperty = QStringLiteral("tag");
 // A password longer than any server accepts is a paste gone wrong, not a password.
 constexpr int kMaxPassword = 1024;
 

@@ -1,5 +1,6 @@
 #include "editor/skycellfont.h"
 
+#include "editor/skycolumns.h"
 #include "editor/skysyntaxattr.h"
 
 #include <QFontMetrics>
@@ -15,6 +16,9 @@ void SkyCellFont::SetFont(const QFont& font)
     m_font.setFixedPitch(true);
     m_font.setKerning(false);
     m_ready.fill(false);
+    for (auto& masks : m_asciiMasks)
+        masks.clear();
+    m_masks.clear();
     const QFontMetrics metrics(m_font);
     // The width of a digit is the narrow cell of a fixed-pitch font; wide characters take two.
     m_cellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
@@ -72,8 +76,7 @@ quint32 SkyCellFont::glyphOf(Face& f, char32_t code)
     return index;
 }
 
-void SkyCellFont::Draw(QPainter& painter, const std::vector<Glyph>& glyphs, int baseline, quint8 style,
-                       const QColor& color)
+void SkyCellFont::Draw(QPainter& painter, const std::vector<Glyph>& glyphs, quint8 style, const QColor& color)
 {
     if (glyphs.empty())
         return;
@@ -86,11 +89,11 @@ void SkyCellFont::Draw(QPainter& painter, const std::vector<Glyph>& glyphs, int 
         const quint32 index = glyphOf(f, code);
         if (index != 0) {
             m_indexes.push_back(index);
-            m_positions.emplace_back(g.x, baseline);
+            m_positions.emplace_back(g.x, g.y);
         } else {
             // The fallback font may be wider than the cell; it is still placed at the cell.
             painter.setFont(f.font);
-            painter.drawText(QPointF(g.x, baseline), QString::fromUcs4(&code, 1));
+            painter.drawText(QPointF(g.x, g.y), QString::fromUcs4(&code, 1));
         }
     }
     if (m_indexes.empty())
@@ -102,4 +105,78 @@ void SkyCellFont::Draw(QPainter& painter, const std::vector<Glyph>& glyphs, int 
     run.setUnderline(style & SkyStyleUnderline);
     run.setStrikeOut(style & SkyStyleStrikeOut);
     painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+const SkyCellFont::Mask& SkyCellFont::mask(char32_t code, quint8 style)
+{
+    style &= 15;
+    Mask* m = nullptr;
+    if (code < 128) {
+        std::vector<Mask>& masks = m_asciiMasks[style];
+        if (masks.empty())
+            masks.resize(128);
+        m = &masks[code];
+        if (!m->coverage.isNull())
+            return *m;
+    } else {
+        const quint64 key = (quint64(style) << 32) | code;
+        auto found = m_masks.find(key);
+        if (found != m_masks.end())
+            return *found;
+        m = &m_masks[key];
+    }
+    const char32_t shown = Shown(code);
+    const int width = SkyColumns::charWidth(shown) * m_cellWidth + 2 * pad();
+    m->coverage = QImage(width, m_lineHeight, QImage::Format_Alpha8);
+    m->coverage.fill(0);
+    {
+        QPainter painter(&m->coverage);
+        QFont font = m_font;
+        font.setBold(style & SkyStyleBold);
+        font.setItalic(style & SkyStyleItalic);
+        font.setUnderline(style & SkyStyleUnderline);
+        font.setStrikeOut(style & SkyStyleStrikeOut);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 0));
+        painter.drawText(QPointF(pad(), m_ascent), QString::fromUcs4(&shown, 1));
+    }
+    m->empty = true;
+    for (int y = 0; y < m->coverage.height() && m->empty; ++y) {
+        const uchar* line = m->coverage.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            if (line[x]) {
+                m->empty = false;
+                break;
+            }
+    }
+    return *m;
+}
+
+void SkyCellFont::Composite(QImage& target, const std::vector<Glyph>& glyphs, quint8 style, QRgb color,
+                            const QRect& clip)
+{
+    const QRect area = clip & target.rect();
+    const uint red = qRed(color), green = qGreen(color), blue = qBlue(color);
+    for (const Glyph& g : glyphs) {
+        const Mask& m = mask(g.code, style);
+        if (m.empty)
+            continue;
+        const int left = g.x - pad();
+        const int top = g.y - m_ascent;
+        const QRect box = QRect(left, top, m.coverage.width(), m.coverage.height()) & area;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const uchar* a = m.coverage.constScanLine(y - top) + (box.left() - left);
+            QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y)) + box.left();
+            for (int x = 0; x < box.width(); ++x) {
+                const uint alpha = a[x];
+                if (alpha == 0)
+                    continue;
+                const QRgb under = d[x];
+                const uint inverse = 255 - alpha;
+                d[x] = qRgb(int((red * alpha + uint(qRed(under)) * inverse) / 255),
+                            int((green * alpha + uint(qGreen(under)) * inverse) / 255),
+                            int((blue * alpha + uint(qBlue(under)) * inverse) / 255));
+            }
+        }
+    }
 }

@@ -4,6 +4,8 @@
 // drawn one by one through Qt's font fallback, still in their cells.
 #include <QFont>
 #include <QHash>
+#include <QImage>
+#include <QRgb>
 #include <QRawFont>
 #include <array>
 #include <vector>
@@ -21,13 +23,19 @@ public:
     int LineHeight() const { return m_lineHeight; }
     int Ascent() const { return m_ascent; }
 
-    // One character to draw: its code point and its first cell in pixels from the origin.
+    // One character to draw: its code point, the left edge of its first cell and its baseline.
     struct Glyph {
         char32_t code;
         int x;
+        int y;
     };
-    // Draws the characters with their baseline at `baseline`, in the style (SkyFontStyle bits).
-    void Draw(QPainter& painter, const std::vector<Glyph>& glyphs, int baseline, quint8 style, const QColor& color);
+    // Draws the characters in one style (SkyFontStyle bits) and colour, as one glyph run.
+    void Draw(QPainter& painter, const std::vector<Glyph>& glyphs, quint8 style, const QColor& color);
+
+    // Draws the characters into an RGB32 picture by blending cached coverage masks, which costs
+    // far less per character than a glyph run through the paint engine. Only pixels inside
+    // `clip` change.
+    void Composite(QImage& target, const std::vector<Glyph>& glyphs, quint8 style, QRgb color, const QRect& clip);
 
     // What a character is drawn as: control characters as their control pictures, lone
     // surrogates as the replacement character.
@@ -40,6 +48,15 @@ private:
         std::array<quint32, 128> ascii{};
         QHash<char32_t, quint32> others;
     };
+    // A character's coverage, drawn once by Qt (with its font fallback) and kept; its left edge
+    // stands `Pad` pixels left of the character's cell, its top at the row's top.
+    struct Mask {
+        QImage coverage;
+        bool empty = true;
+    };
+    const Mask& mask(char32_t code, quint8 style);
+    int pad() const { return m_cellWidth; }
+
     Face& face(quint8 style);
     quint32 glyphOf(Face& face, char32_t code);
 
@@ -49,6 +66,8 @@ private:
     int m_ascent = 12;
     std::array<Face, 4> m_faces; // regular, bold, italic, bold italic
     std::array<bool, 4> m_ready{};
+    std::array<std::vector<Mask>, 16> m_asciiMasks;
+    QHash<quint64, Mask> m_masks;
     std::vector<quint32> m_indexes;
     std::vector<QPointF> m_positions;
 };

@@ -59,6 +59,9 @@ public:
     int LastRescanCount() const { return m_lastRescanCount; }
     // Token runs of a line for drawing, continuing the context of the line above.
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    // As TokenizeLine for the first `units` units only: a view showing the start of a very long
+    // line lexes what it shows, not the whole line. The context is not carried past the line.
+    void TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
     SkyLexContext ContextAt(int line) const;
 
@@ -173,6 +176,12 @@ private:
     int indentAbove(int line) const;
     // The blanks before the selection begin that deleting the selection would trim away.
     QString trimmedBlanksBeforeSelection() const;
+    // Typing, Enter and Tab replace a selection: it is deleted inside an undo group, which the
+    // command closes. False (and no group) when nothing was selected.
+    bool deleteSelectionInGroup();
+    // The end of a command: the selection collapses at the caret (unless the command made one),
+    // the caret's column is remembered for vertical moves and the caret is brought into view.
+    void settleCaret(bool collapse = true);
     // Beeps and answers true when the document is read-only.
     bool refuseEdit();
     // Records the selection (with the blanks a deletion trims before it) and deletes it.

@@ -1,6 +1,7 @@
-// The editing commands the editor's keys and mouse drive beyond typing and Enter: Backspace,
-// Delete, Tab, word boundaries, word selection and dragging the selection. Every deletion goes
-// through deleteSelectionWithUndo, so undo puts back exactly what right-trimming took away.
+// What the editor widget needs of the document beyond typing and Enter: Backspace, Delete, Tab,
+// word boundaries, word selection, dragging the selection, and lexing the visible start of a
+// long line. Every deletion goes through deleteSelectionWithUndo, so undo puts back exactly what
+// right-trimming took away.
 #include "editor/skycolumns.h"
 #include "editor/skydocument.h"
 
@@ -23,6 +24,24 @@ int smallerIndentAbove(const TSkyDocument& doc, int line, int indent)
 }
 
 } // namespace
+
+void TSkyDocument::settleCaret(bool collapse)
+{
+    if (collapse)
+        CollapseSelection(m_caret);
+    m_rememberedCol = m_caret.col;
+    if (m_observer)
+        m_observer->CaretMoved();
+}
+
+bool TSkyDocument::deleteSelectionInGroup()
+{
+    if (!HasSelection())
+        return false;
+    m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
+    deleteSelectionWithUndo();
+    return true;
+}
 
 bool TSkyDocument::IsWordChar(QChar c) const
 {
@@ -134,10 +153,7 @@ void TSkyDocument::KeyBackspace(bool ctrl)
         }
     }
     m_caret = clampPos(m_caret, true);
-    CollapseSelection(m_caret);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret();
 }
 
 void TSkyDocument::KeyDelete()
@@ -165,10 +181,7 @@ void TSkyDocument::KeyDelete()
         }
         m_caret = at;
     }
-    CollapseSelection(m_caret);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret();
 }
 
 void TSkyDocument::KeyTab(int tabWidth, bool tabAsByte)
@@ -176,11 +189,7 @@ void TSkyDocument::KeyTab(int tabWidth, bool tabAsByte)
     if (refuseEdit())
         return;
     PaintLock lock(*this);
-    const bool hadSelection = HasSelection();
-    if (hadSelection) {
-        m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        deleteSelectionWithUndo();
-    }
+    const bool hadSelection = deleteSelectionInGroup();
     tabWidth = std::max(tabWidth, 1);
     const SkyPos at = m_caret;
     const QString line = LineText(at.line);
@@ -206,12 +215,9 @@ void TSkyDocument::KeyTab(int tabWidth, bool tabAsByte)
         ReplaceSelection(inserted + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')));
         m_caret = clampPos(SkyPos{at.col + width, at.line});
     }
-    CollapseSelection(m_caret);
     if (hadSelection)
         m_undo.AddUndo(ukGroupEnd, m_caret, m_caret, QString(), false);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret();
 }
 
 void TSkyDocument::SelectWordAt(SkyPos pos)
@@ -266,9 +272,7 @@ void TSkyDocument::SelectWordAt(SkyPos pos)
     const SkyPos end{SkyColumns::columnOfIndex(text, to), pos.line};
     SetSelection(begin, end);
     m_caret = clampPos(end);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret(false);
 }
 
 void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
@@ -316,7 +320,28 @@ void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
     SetSelection(start, end);
     m_caret = clampPos(end);
     m_undo.AddUndo(ukGroupEnd, m_anchor, m_active, QString(), false);
-    m_rememberedCol = m_caret.col;
-    if (m_observer)
-        m_observer->CaretMoved();
+    settleCaret(false);
+}
+
+void TSkyDocument::TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
+{
+    if (!m_lexer || line < 0 || line >= m_lines.Count()) {
+        TokenizeLine(line, context, runs);
+        return;
+    }
+    QString scratch;
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    const qsizetype size = view.isAscii ? view.ascii.size() : view.text.size();
+    if (size <= units) {
+        TokenizeLine(line, context, runs);
+        return;
+    }
+    runs.clear();
+    SkyLexContext c = context;
+    if (view.isAscii) {
+        m_lexer->tokenize(view.ascii.first(units), line, c, runs);
+    } else {
+        const qsizetype n = view.text[units - 1].isHighSurrogate() ? units + 1 : units;
+        m_lexer->tokenize(view.text.first(n), line, c, runs);
+    }
 }

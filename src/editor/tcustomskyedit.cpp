@@ -18,17 +18,20 @@
 
 namespace {
 
-// A line's text as the view walks it: ASCII bytes (the common case, no decoding) or text.
+// How far past the last visible character a long line is lexed, so that a token cut there
+// (always longer than any keyword) is coloured as the whole token would be.
+constexpr int LexMargin = 1024;
+
+// A line's text as the view walks it: ASCII bytes (the common case, no decoding) or text. Walks
+// start at the line's start and stop at the column or cell looked for, which the column limit
+// keeps small, so a megabyte line costs no more than a short one.
 struct LineWalk {
     TSkyStringList::LineView view;
     int size = 0;
-    bool hasTabs = false;
 
     LineWalk(const TSkyStringList& lines, int index, QString& scratch) : view(lines.View(index, scratch))
     {
         size = int(view.isAscii ? view.ascii.size() : view.text.size());
-        hasTabs = view.isAscii ? std::memchr(view.ascii.data(), '\t', size_t(size)) != nullptr
-                               : view.text.contains(QLatin1Char('\t'));
     }
     // The character at unit i: its code point, units and columns.
     char32_t at(int i, int& units, int& width) const
@@ -48,7 +51,11 @@ struct LineWalk {
         width = SkyColumns::charWidth(code);
         return code;
     }
-    bool narrow() const { return view.isAscii; }
+    // True when the first n units are ASCII without tabs: then unit, column and cell agree.
+    bool plainUpTo(int n) const
+    {
+        return view.isAscii && !std::memchr(view.ascii.data(), '\t', size_t(std::clamp(n, 0, size)));
+    }
 };
 
 // A character's place on its row.
@@ -58,27 +65,36 @@ struct Step {
     int cell = 0;  // display cell, 0-based, tabs expanded
 };
 
-// Walks a line from its start to the first character that reaches past `cell`.
-Step stepToCell(const LineWalk& w, int cell, int tabWidth)
+// Walks a line from its start until `done` says a character is not to be passed; the step
+// returned stands at that character (or at the line end).
+template <typename Done>
+Step walkLine(const LineWalk& w, int tabWidth, Done done)
 {
     Step s;
-    if (w.narrow() && !w.hasTabs) {
-        s.index = std::clamp(cell, 0, w.size);
-        s.col = s.index + 1;
-        s.cell = s.index;
-        return s;
-    }
     while (s.index < w.size) {
         int units = 0, width = 0;
         const char32_t code = w.at(s.index, units, width);
         const int cells = code == U'\t' ? tabWidth : width;
-        if (s.cell + cells > cell)
+        if (done(s, width, cells))
             break;
         s.index += units;
         s.col += width;
         s.cell += cells;
     }
     return s;
+}
+
+// The first character that reaches past `cell`.
+Step stepToCell(const LineWalk& w, int cell, int tabWidth)
+{
+    if (w.plainUpTo(cell + 1)) {
+        Step s;
+        s.index = std::clamp(cell, 0, w.size);
+        s.col = s.index + 1;
+        s.cell = s.index;
+        return s;
+    }
+    return walkLine(w, tabWidth, [cell](const Step& s, int, int cells) { return s.cell + cells > cell; });
 }
 
 } // namespace
@@ -181,7 +197,7 @@ void TCustomSkyEdit::EndPaintLock()
     if (m_paintLock <= 0 || --m_paintLock > 0)
         return;
     updateScrollBars();
-    viewport()->update();
+    invalidate();
     updateCaret();
 }
 
@@ -194,7 +210,7 @@ void TCustomSkyEdit::TextChanged()
     }
     if (m_paintLock == 0) {
         updateScrollBars();
-        viewport()->update();
+        invalidate();
     }
 }
 
@@ -258,7 +274,20 @@ void TCustomSkyEdit::SetLeftCol(int col)
     repaint_();
 }
 
-int TCustomSkyEdit::caretCell() const { return m_doc.CellOf(m_doc.Caret(), m_tabWidth); }
+int TCustomSkyEdit::cellOf(SkyPos pos) const
+{
+    if (pos.line < 1 || pos.line > m_doc.LineCount())
+        return pos.col - 1;
+    // Read in place and only up to the column: this runs on every caret update, on any line.
+    QString scratch;
+    const LineWalk walk(m_doc.Lines(), pos.line - 1, scratch);
+    if (walk.plainUpTo(pos.col - 1))
+        return pos.col - 1;
+    const Step s = walkLine(walk, m_tabWidth, [&pos](const Step& s, int, int) { return s.col >= pos.col; });
+    return s.cell + std::max(0, pos.col - s.col);
+}
+
+int TCustomSkyEdit::caretCell() const { return cellOf(m_doc.Caret()); }
 
 bool TCustomSkyEdit::MakeCaretColVisible()
 {
@@ -359,8 +388,15 @@ void TCustomSkyEdit::emitSelectionChanged()
 
 void TCustomSkyEdit::repaint_()
 {
+    m_dirty = true;
     if (m_paintLock == 0)
         viewport()->update();
+}
+
+void TCustomSkyEdit::invalidate()
+{
+    m_dirty = true;
+    viewport()->update();
 }
 
 void TCustomSkyEdit::commandDone(bool scroll)
@@ -458,7 +494,7 @@ void TCustomSkyEdit::PasteFromClipboard()
 void TCustomSkyEdit::SetInsertMode(bool on)
 {
     m_doc.SetInsertMode(on);
-    viewport()->update();
+    invalidate();
 }
 
 void TCustomSkyEdit::KeyBackspace(bool ctrl) { m_doc.KeyBackspace(ctrl); }
@@ -747,27 +783,63 @@ void TCustomSkyEdit::changeEvent(QEvent* e)
 
 QColor TCustomSkyEdit::qcolor(SkyColor c) const { return SkyColors::toQColor(c, palette()); }
 
-void TCustomSkyEdit::paintEvent(QPaintEvent*)
+void TCustomSkyEdit::paintEvent(QPaintEvent* e)
 {
     if (m_paintLock > 0)
         return;
     emitSelectionChanged();
+    const QSize size = viewport()->size();
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (m_dirty || m_picture.size() != size * ratio) {
+        renderPicture(ratio);
+        m_dirty = false;
+    }
     QPainter p(viewport());
-    const int width = viewport()->width();
-    const int height = viewport()->height();
+    p.drawImage(e->rect(), m_picture, QRectF(QPointF(e->rect().topLeft()) * ratio, QSizeF(e->rect().size()) * ratio));
+    paintCaret(p);
+}
+
+void TCustomSkyEdit::renderPicture(qreal ratio)
+{
+    const QSize size = viewport()->size();
+    if (m_picture.size() != size * ratio) {
+        m_picture = QImage(size * ratio, QImage::Format_RGB32);
+        m_picture.setDevicePixelRatio(ratio);
+    }
+    const int width = size.width();
+    const int height = size.height();
+    // Characters are blended into the picture directly unless the screen scales pixels or
+    // someone draws around each character.
+    const bool composite = ratio == 1.0 && !OnBeforePaintText && !OnAfterPaintText;
+    const QRect textArea(textLeft(), 0, std::max(0, width - textLeft()), height);
+    const QRect numberArea(0, 0, std::max(0, m_gutterWidth - 2), height);
+    QPainter p(&m_picture);
     p.fillRect(0, 0, width, height, qcolor(m_color));
-    p.save();
-    p.setClipRect(textLeft(), 0, std::max(0, width - textLeft()), height);
-    paintRows(p);
-    p.restore();
     const int margin = (m_rightMargin - m_leftCell) * CharWidth() + textLeft();
+    p.save();
+    p.setClipRect(textArea);
+    paintRows(p);
     if (margin >= textLeft()) {
         p.setPen(qcolor(SkyColors::marginColor(m_color)));
         p.drawLine(margin, 0, margin, height);
     }
+    if (!composite)
+        for (const Ink& ink : m_inks)
+            m_cells.Draw(p, ink.glyphs, ink.style, QColor::fromRgba(ink.color));
+    p.restore();
     p.fillRect(m_gutterWidth, 0, 2, height, qcolor(m_color));
     paintGutter(p);
-    paintCaret(p);
+    const QColor numberColor = qcolor(SkyColorWindowText);
+    if (!composite) {
+        p.setClipRect(numberArea);
+        m_numberCells.Draw(p, m_numberGlyphs, 0, numberColor);
+    }
+    p.end();
+    if (composite) {
+        for (const Ink& ink : m_inks)
+            m_cells.Composite(m_picture, ink.glyphs, ink.style, ink.color, textArea);
+        m_numberCells.Composite(m_picture, m_numberGlyphs, 0, numberColor.rgb(), numberArea);
+    }
 }
 
 void TCustomSkyEdit::paintRows(QPainter& p)
@@ -795,6 +867,16 @@ void TCustomSkyEdit::paintRows(QPainter& p)
     SkyLexContext context = m_doc.ContextAt(m_topLine);
     std::vector<SkyTokenRun> runs;
     std::vector<SkyCellFont::Glyph> glyphs;
+    // Text is drawn after every background, gathered per style and colour over the screen.
+    for (Ink& ink : m_inks)
+        ink.glyphs.clear();
+    auto inkFor = [this](quint8 style, QRgb color) -> std::vector<SkyCellFont::Glyph>& {
+        for (Ink& ink : m_inks)
+            if (ink.style == style && ink.color == color)
+                return ink.glyphs;
+        m_inks.push_back({style, color, {}});
+        return m_inks.back().glyphs;
+    };
     QString scratch;
     for (int r = 0; r <= m_visibleRows && m_topLine + r < count; ++r) {
         const int line0 = m_topLine + r;
@@ -811,14 +893,16 @@ void TCustomSkyEdit::paintRows(QPainter& p)
             selFrom = line == B.line ? B.col : 1;
             selTo = line == E.line ? E.col : INT_MAX;
             if (line < E.line) {
-                const int fromCell = line == B.line ? std::min(m_doc.CellOf(B, m_tabWidth), m_doc.CellOf(SkyPos{m_doc.LineEndCol(line), line}, m_tabWidth)) : 0;
+                const int fromCell = line == B.line ? cellOf(SkyPos{std::min(B.col, m_doc.LineEndCol(line)), line}) : 0;
                 const int x = std::max(x0 + fromCell * cw, textLeft());
                 p.fillRect(x, top, width - x, lh, selBkg);
             }
         }
-        m_doc.TokenizeLine(line0, context, runs);
         const LineWalk walk(lines, line0, scratch);
         Step s = stepToCell(walk, m_leftCell, m_tabWidth);
+        // Lexing stops a little past the last visible character, beyond the longest keyword.
+        const int lexUnits = stepToCell(walk, lastCell, m_tabWidth).index + LexMargin;
+        m_doc.TokenizeLineStart(line0, std::max(lexUnits, 1), context, runs);
         auto run = std::upper_bound(runs.begin(), runs.end(), s.index,
                                     [](int index, const SkyTokenRun& run) { return index < run.start; });
         if (run != runs.begin())
@@ -843,7 +927,15 @@ void TCustomSkyEdit::paintRows(QPainter& p)
                 fg = pieceAttr->UseDefFrgColor() || !parser ? textColor : qcolor(pieceAttr->FrgColor());
             }
             const quint8 style = pieceAttr->Style();
-            m_cells.Draw(p, glyphs, baseline - ((style & SkyStyleItalic) ? 1 : 0), style, fg);
+            if (style & SkyStyleItalic)
+                for (SkyCellFont::Glyph& g : glyphs)
+                    --g.y;
+            if (perCharacter) {
+                m_cells.Draw(p, glyphs, style, fg);
+            } else {
+                std::vector<SkyCellFont::Glyph>& ink = inkFor(style, fg.rgba());
+                ink.insert(ink.end(), glyphs.begin(), glyphs.end());
+            }
             glyphs.clear();
         };
         while (s.index < walk.size && s.cell < lastCell) {
@@ -864,7 +956,7 @@ void TCustomSkyEdit::paintRows(QPainter& p)
             if (OnBeforePaintText)
                 OnBeforePaintText(p, x, top, line, s.col);
             if (code != U'\t' && code != U' ')
-                glyphs.push_back({code, x});
+                glyphs.push_back({code, x, baseline});
             pieceEnd = x + cells * cw;
             if (perCharacter)
                 flush();
@@ -882,6 +974,7 @@ void TCustomSkyEdit::paintRows(QPainter& p)
 
 void TCustomSkyEdit::paintGutter(QPainter& p)
 {
+    m_numberGlyphs.clear();
     if (m_gutterWidth <= 0)
         return;
     const int height = viewport()->height();
@@ -895,22 +988,17 @@ void TCustomSkyEdit::paintGutter(QPainter& p)
     const int lh = LineHeight();
     const int digitWidth = m_numberCells.CellWidth();
     const int count = m_doc.LineCount();
-    std::vector<SkyCellFont::Glyph> glyphs;
-    p.save();
-    p.setClipRect(0, 0, m_gutterWidth - 2, height);
+    std::vector<SkyCellFont::Glyph>& glyphs = m_numberGlyphs;
     for (int r = 0; r <= m_visibleRows && m_topLine + r < count; ++r) {
         const QByteArray number = QByteArray::number(m_topLine + r + 1);
         const int top = 2 + r * lh;
+        const int baseline = top + (lh - m_numberCells.LineHeight()) / 2 + m_numberCells.Ascent();
         int x = m_gutterWidth - 2 - int(number.size()) * digitWidth;
         for (char c : number) {
-            glyphs.push_back({char32_t(c), x});
+            glyphs.push_back({char32_t(c), x, baseline});
             x += digitWidth;
         }
-        const int baseline = top + (lh - m_numberCells.LineHeight()) / 2 + m_numberCells.Ascent();
-        m_numberCells.Draw(p, glyphs, baseline, 0, qcolor(SkyColorWindowText));
-        glyphs.clear();
     }
-    p.restore();
 }
 
 void TCustomSkyEdit::paintCaret(QPainter& p)
@@ -923,11 +1011,11 @@ void TCustomSkyEdit::paintCaret(QPainter& p)
         std::vector<SkyCellFont::Glyph> glyphs;
         int x = r.left() + 1;
         for (char32_t code : m_preedit.toUcs4()) {
-            glyphs.push_back({code, x});
+            glyphs.push_back({code, x, r.top() + m_cells.Ascent()});
             x += SkyColumns::charWidth(code) * CharWidth();
         }
         p.fillRect(r.left() + 1, r.top(), x - r.left() - 1, r.height(), qcolor(m_color));
-        m_cells.Draw(p, glyphs, r.top() + m_cells.Ascent(), SkyStyleUnderline, qcolor(m_fontColor));
+        m_cells.Draw(p, glyphs, SkyStyleUnderline, qcolor(m_fontColor));
         r.moveLeft(x - 1);
     }
     if (!m_caretVisible || r.left() < m_gutterWidth || r.top() < 0 || r.top() > viewport()->height() - LineHeight() / 2)
@@ -1067,7 +1155,7 @@ void TCustomSkyEdit::inputMethodEvent(QInputMethodEvent* e)
     if (!commit.isEmpty())
         typeText(commit);
     m_preedit = e->preeditString();
-    viewport()->update();
+    invalidate();
     e->accept();
 }
 
@@ -1098,14 +1186,14 @@ void TCustomSkyEdit::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
     restartBlink();
-    viewport()->update();
+    invalidate();
 }
 
 void TCustomSkyEdit::focusOutEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusOutEvent(e);
     restartBlink();
-    viewport()->update();
+    invalidate();
 }
 
 // --- Mouse -------------------------------------------------------------------------------------------------

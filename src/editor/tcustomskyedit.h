@@ -233,14 +233,20 @@ protected:
 
 private:
     // Row painting: the text of visible lines with colours and selection, from the stored states.
+    // The whole view into the off-screen picture, which is kept until something changes.
+    void renderPicture(qreal ratio);
+    // Backgrounds of the visible rows; their characters go to m_inks.
     void paintRows(QPainter& p);
+    // The gutter; its line numbers go to m_numberGlyphs.
     void paintGutter(QPainter& p);
     void paintCaret(QPainter& p);
     QColor qcolor(SkyColor c) const;
     void fontChanged();
     void updateVisibleArea();
     void updateScrollBars();
+    // Something drawn changed: the picture is made again at the next paint.
     void repaint_();
+    void invalidate();
     // After a command: caret into view, caret update, selection-changed signal, repaint.
     void commandDone(bool scroll = true);
     void updateCaret();
@@ -252,6 +258,8 @@ private:
     // The vertical-move rule: the remembered column, off the inside of wide characters.
     SkyPos verticalTarget(int line) const;
     int caretCell() const;
+    // The display cell (0-based, tabs expanded) of a position.
+    int cellOf(SkyPos pos) const;
     QRect caretRect() const;
     void restartBlink();
     void autoScroll();
@@ -296,6 +304,16 @@ private:
     bool m_caretVisible = false;
     QTimer m_blink;
     QString m_preedit;
+    // The view as last drawn; a caret blink or an expose only copies from it.
+    QImage m_picture;
+    bool m_dirty = true;
+    struct Ink {
+        quint8 style;
+        QRgb color;
+        std::vector<SkyCellFont::Glyph> glyphs;
+    };
+    std::vector<Ink> m_inks;
+    std::vector<SkyCellFont::Glyph> m_numberGlyphs;
     bool m_scrolling = false; // the scroll bars are being set from the view
 
     // Mouse state.

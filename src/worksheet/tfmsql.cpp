@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -44,6 +45,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -140,6 +146,37 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// Runs a call that waits on the server (connecting, a ping) on a thread of its own while the
+// windows keep painting; clicks and keys wait until it is done, so nothing can reach the session
+// meanwhile. Its exception, if any, is raised here.
+template <typename Work>
+auto WaitOffThread(Work work) -> decltype(work())
+{
+    BusyCursor busy;
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<decltype(work())>, bool, decltype(work())>> result;
+    std::thread worker([&] {
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                result = true;
+            } else {
+                result = work();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<decltype(work())>)
+        return *result;
+}
 
 template <typename T>
 T* named(T* object, const char* name)
@@ -647,9 +684,7 @@ void Tfmsql::openSession(const db::ConnectParams& record)
     params.autoCommit = false;
     m_session = std::make_unique<db::Session>();
     m_session->setParams(params);
-    // The login has just proved these parameters, so the wait is short; the window shows it.
-    BusyCursor busy;
-    m_session->open();
+    WaitOffThread([session = m_session.get()] { session->open(); });
 }
 
 void Tfmsql::readServerVersion()
@@ -731,10 +766,8 @@ void Tfmsql::closeEvent(QCloseEvent* event)
         return;
     }
     bool live = false;
-    if (m_setUpDone && m_session && m_session->isConnected()) {
-        BusyCursor busy;
-        live = m_session->ping();
-    }
+    if (m_setUpDone && m_session && m_session->isConnected())
+        live = WaitOffThread([session = m_session.get()] { return session->ping(); });
     if (live) {
         const QString question = message("fmsql.close1", "Are you Sure Commit the Session before Disconnect")
             + QStringLiteral("[DB Name=") + m_databaseLabel + QStringLiteral("]?");
@@ -788,11 +821,8 @@ void Tfmsql::testConnection()
 {
     if (!m_session)
         return;
-    bool alive = false;
-    {
-        BusyCursor busy;
-        alive = m_session->isConnected() && m_session->ping();
-    }
+    const bool alive = m_session->isConnected()
+        && WaitOffThread([session = m_session.get()] { return session->ping(); });
     const QString ok = message("fmsql.testconn", "Test connection is OK!");
     if (alive) {
         DialogService::instance().inform(ok);
@@ -804,9 +834,8 @@ void Tfmsql::testConnection()
         != DialogService::Answer::Yes)
         return;
     try {
-        BusyCursor busy;
         m_session->close();
-        m_session->open();
+        WaitOffThread([session = m_session.get()] { session->open(); });
     } catch (const db::Error& e) {
         ShowError(e.message());
         return;

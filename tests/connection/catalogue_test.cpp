@@ -167,7 +167,8 @@ TEST_F(Catalogue, LocalFilesAreRemembered)
     catalogue.storeLocal(QStringLiteral("/data/b.db"));
     catalogue.storeLocal(QStringLiteral("/data/a.db"));
     catalogue.storeLocal(QStringLiteral("/data/b.db"));
-    EXPECT_EQ(catalogue.localFiles(), (QStringList{"/DATA/A.DB", "/data/b.db"}));
+    EXPECT_EQ(catalogue.localFiles(), (QStringList{"/data/a.db", "/data/b.db"}))
+        << "paths keep their letter case, though the first key name is read back upper-cased";
     EXPECT_FALSE(ConnectionCatalogue::isAcceptableCategory(QStringLiteral("localfiles")));
 }
 

@@ -304,7 +304,8 @@ TEST_F(Login, LocalPageOpensARealDatabaseFile)
 
     dir.write(QStringLiteral("notes.db"), QByteArray(4096, 'n'));
     window = dialog();
-    EXPECT_EQ(window->cbfile->count(), 1) << "the file used is remembered";
+    ASSERT_EQ(window->cbfile->count(), 1) << "the file used is remembered";
+    EXPECT_EQ(window->cbfile->itemText(0), dir.file(QStringLiteral("local.db"))) << "as written, letter case and all";
     window->pc1->setCurrentIndex(Tfmlogin::PageLocal);
     window->cbfile->setEditText(QStringLiteral("notes.db"));
     connectWith(*window);

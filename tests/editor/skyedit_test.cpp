@@ -382,4 +382,25 @@ TEST_F(SkyEditTest, BadTextPaintsAndTheCaretNeverSplitsACharacter)
     EXPECT_EQ(ed->Document().LineCount(), 5);
 }
 
+TEST_F(SkyEditTest, TenMegabyteLineAndMillionEmptyLinesPaintEditAndUndo)
+{
+    const QString line = QStringLiteral("中") + QString(10 * 1024 * 1024, QLatin1Char('x'));
+    ed->SetText(line);
+    press({{Qt::Key_End}});
+    EXPECT_EQ(ed->CaretX(), TSkyDocument::MaxColumn); // the column limit, far before the line's end
+    grab();
+    press({{0, {}, "y"}, {Qt::Key_Backspace}, {Qt::Key_Backspace}});
+    grab();
+    while (ed->CanUndo())
+        ed->Undo();
+    EXPECT_TRUE(ed->Text() == line);
+
+    ed->SetText(QStringLiteral("\r\n").repeated(1000000));
+    EXPECT_EQ(ed->Document().LineCount(), 1000001);
+    press({{Qt::Key_End, Qt::ControlModifier}});
+    EXPECT_EQ(ed->CaretXY(), (SkyPos{1, 1000001}));
+    EXPECT_EQ(ed->TopLine(), 1000001 - ed->VisibleRows() + 1);
+    grab();
+}
+
 } // namespace

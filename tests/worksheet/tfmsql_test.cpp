@@ -12,7 +12,6 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/serverversion.h"
-#include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
 
@@ -23,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -327,11 +325,10 @@ TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
     driver.onCount("commit", 0);
     auto sheet = openWorksheet();
     sheet->runCommand("accommit");
-    // Commit runs on the worksheet's worker; the history record follows when it has ended.
-    QElapsedTimer clock;
-    clock.start();
-    while (sheet->runner().isRunning() && clock.elapsed() < 20000)
-        QTest::qWait(5);
+    QElapsedTimer waited;
+    waited.start();
+    while (!dir.read("sqltemp.dat").contains(">>Commit##") && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
     EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
 }
