@@ -1064,7 +1064,9 @@ bool TCustomSkyEdit::event(QEvent* e)
         if (ctrl && !alt)
             mine = key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X || isNavigationKey(key);
         else if (!alt)
-            mine = isNavigationKey(key) || key == Qt::Key_Return || key == Qt::Key_Enter
+            // Shift+Enter stays with the window: it runs the sheet as a batch.
+            mine = isNavigationKey(key)
+                   || ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(mods & Qt::ShiftModifier))
                    || (key == Qt::Key_Tab && m_wantTabs) || (key == Qt::Key_Backtab && m_wantTabs)
                    || (!k->text().isEmpty() && k->text()[0].unicode() >= 32 && k->text()[0].unicode() != 127);
         if (mine) {

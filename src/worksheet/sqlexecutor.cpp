@@ -58,6 +58,8 @@ SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent)
     m_ticker.setInterval(100);
     connect(&m_ticker, &QTimer::timeout, this, [this] {
         m_host.setStatusText(2, QString::number(m_runner.elapsed()) + QStringLiteral(" msec(s)"));
+        if (m_runner.isBusy())
+            drain(m_run.showErrors, m_run.batch);
     });
     connect(&m_runner, &StatementRunner::busyChanged, this, &SqlExecutor::busyChanged);
 }
@@ -119,6 +121,8 @@ StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const Q
         if (o.error.isEmpty())
             o.error = QStringLiteral("Unknown error");
         o.cancelled = q.session() && q.session()->cancelRequested();
+        if (o.cancelled)
+            o.error = msg("fmsql.cancelled", "The statement was cancelled.") + kCrLf + o.error;
     }
     o.elapsedMs = clock.elapsed();
     return o;
@@ -291,7 +295,7 @@ void SqlExecutor::runChunk()
                     run->lastError = o.error;
                 }
                 const bool stop = o.cancelled || m_runner.cancelRequested();
-                deliver(std::move(o), showErrors, batch);
+                deliver(std::move(o));
                 if (stop)
                     break;
             }
@@ -333,16 +337,10 @@ void SqlExecutor::runCommand(const QString& text, int number)
     record(o, m_run.showErrors, m_run.batch, true);
 }
 
-void SqlExecutor::deliver(StatementOutcome outcome, bool showErrors, bool batch)
+void SqlExecutor::deliver(StatementOutcome outcome)
 {
-    bool first = false;
-    {
-        std::lock_guard lock(m_outcomeLock);
-        first = m_outcomes.empty();
-        m_outcomes.push_back(std::move(outcome));
-    }
-    if (first)
-        m_runner.post([this, showErrors, batch] { drain(showErrors, batch); });
+    std::lock_guard lock(m_outcomeLock);
+    m_outcomes.push_back(std::move(outcome));
 }
 
 void SqlExecutor::drain(bool showErrors, bool batch)

@@ -97,9 +97,9 @@ private:
     void step();
     void runChunk();
     void record(const StatementOutcome& outcome, bool showErrors, bool batch, bool panels);
-    // Outcomes from the worker wait here; the window takes them in groups, so a fast batch costs one
-    // wake-up of the window's thread per group rather than per statement.
-    void deliver(StatementOutcome outcome, bool showErrors, bool batch);
+    // Outcomes from the worker wait here; the window takes them in groups (on its ticker and when the
+    // work ends), so a fast batch never wakes the window's thread once per statement.
+    void deliver(StatementOutcome outcome);
     void drain(bool showErrors, bool batch);
     void runCommand(const QString& text, int number);
     void finishRun();

@@ -336,7 +336,7 @@ TEST_F(ExecutorTest, CancelBreaksAnEndlessQueryAndTheSessionStaysUsable)
             return true;
         },
         &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("\r\nThe statement was cancelled.\r\n"))) << error.toStdString();
     EXPECT_EQ(host.errors.size(), 1);
     EXPECT_TRUE(host.history.isEmpty());
     EXPECT_EQ(host.logs.last().status, TSQLD01::Fail);

@@ -386,8 +386,10 @@ void SqliteStatement::describe()
 
 int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
 {
-    if (!m_hasRow)
+    if (!m_hasRow) {
+        finish();
         return 0;
+    }
     SqliteConnection::Run run(m_conn);
     m_heldWork = !sqlite3_get_autocommit(m_conn.handle());
     m_begun = false;
