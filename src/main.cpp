@@ -1,6 +1,7 @@
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
+#include "worksheet/tfmsqlfactory.h"
 
 #include <QDir>
 #include <QScreen>
@@ -11,6 +12,11 @@ int main(int argc, char** argv)
     // The working folder at start-up is the program folder: settings, history and logs live there.
     Tfmmain window(QDir::currentPath() + QLatin1Char('/'));
     window.setLoginService(std::make_unique<LoginDialogService>());
+    auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
+    TfmsqlFactory& worksheets = *factory;
+    window.setWorksheetFactory(std::move(factory));
+    // Sheet texts of a run that crashed or was killed come back before anything else is asked.
+    OfferRecoveredTexts(window, worksheets);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

@@ -121,3 +121,62 @@ bool ErrorLog::writeExitLog(const QString& path, QString* error, const QDateTime
         + datetimetext::format(when) + QStringLiteral("\r\n");
     return platform::appendToFile(path, block.toUtf8(), true, error);
 }
+
+QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineComment, const QString& blockStart,
+                                     const QString& blockEnd)
+{
+    const QString line = Ttools01::UpperText(Ttools01::TrimText(lineComment));
+    const QString start = Ttools01::UpperText(Ttools01::TrimText(blockStart));
+    const QString end = Ttools01::UpperText(Ttools01::TrimText(blockEnd));
+    QString s = Ttools01::UpperText(Ttools01::TrimText(text));
+    // Each pass removes one comment, so the loop ends with the text.
+    while (!s.isEmpty()) {
+        const bool isLine = !line.isEmpty() && s.startsWith(line);
+        const bool isBlock = !isLine && !start.isEmpty() && s.startsWith(start);
+        if (!isLine && !isBlock)
+            break;
+        const qsizetype close = isLine ? s.indexOf(QLatin1Char('\n')) : s.indexOf(end, start.size());
+        if (close < 0 || (isBlock && end.isEmpty()))
+            return {};
+        s = Ttools01::TrimText(s.mid(close + (isLine ? 1 : end.size())));
+    }
+    auto isLetter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    qsizetype first = 0;
+    while (first < s.size() && !isLetter(s.at(first)))
+        ++first;
+    qsizetype after = first;
+    while (after < s.size() && isLetter(s.at(after)))
+        ++after;
+    const QString keyword = s.mid(first, after - first);
+    if (keyword != QLatin1String("CREATE"))
+        return keyword;
+
+    // The object type and name follow, possibly after OR REPLACE; blanks of any kind separate them.
+    QString rest;
+    bool blank = true;
+    for (const QChar c : QStringView(s).mid(after, 300)) {
+        if (c.unicode() <= 32) {
+            if (!blank)
+                rest += QLatin1Char(' ');
+            blank = true;
+        } else {
+            rest += c;
+            blank = false;
+        }
+    }
+    QStringList fields;
+    const int count = Ttools01::SplitQuotedFields(Ttools01::TrimText(rest), QStringLiteral(" "), true, 7, fields);
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << fields.value(i);
+    if (words.size() >= 2 && words.at(1) == QLatin1String("REPLACE"))
+        words.remove(0, 2);
+    while (words.size() < 3)
+        words << QString();
+    if (words.at(1) == QLatin1String("BODY")) {
+        words[0] = QStringLiteral("PACKAGE BODY");
+        words[1] = words.at(2);
+    }
+    const qsizetype paren = words.at(1).indexOf(QLatin1Char('('));
+    return QStringLiteral("CREATE--") + words.at(0) + QStringLiteral("--") + (paren < 0 ? words.at(1) : words.at(1).left(paren));
+}

@@ -35,6 +35,12 @@ public:
     // host and user.
     static QString ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
                                  const QString& osUserName, const QDateTime& when = QDateTime::currentDateTime());
+
+    // The first word of a statement in upper case, after leading comments; for CREATE statements
+    // "CREATE--" + object type + "--" + object name (CREATE--PACKAGE BODY--PKG). Empty when the text holds
+    // no letter or only an unclosed comment.
+    static QString GetStatementKeyword(const QString& text, const QString& lineComment,
+                                       const QString& blockStart, const QString& blockEnd);
 };
 
 // The process error log buffer: a single blank at start, entries appended, written at exit.

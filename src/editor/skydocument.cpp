@@ -690,11 +690,7 @@ void TSkyDocument::KeyPress(char32_t code)
         return;
     PaintLock lock(*this);
     m_lines.BeginUpdate();
-    const bool hadSelection = HasSelection();
-    if (hadSelection) {
-        m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        deleteSelectionWithUndo();
-    }
+    const bool hadSelection = deleteSelectionInGroup();
     const SkyPos at = m_caret;
     const QString c = QString::fromUcs4(&code, 1);
     const int width = SkyColumns::charWidth(code);
@@ -755,11 +751,7 @@ void TSkyDocument::KeyReturn()
     if (refuseEdit())
         return;
     PaintLock lock(*this);
-    const bool hadSelection = HasSelection();
-    if (hadSelection) {
-        m_undo.AddUndo(ukGroupBegin, m_anchor, m_active, QString(), false);
-        deleteSelectionWithUndo();
-    }
+    const bool hadSelection = deleteSelectionInGroup();
     const SkyPos at = m_caret;
     const int L = at.line;
     const bool last = L == m_lines.Count();

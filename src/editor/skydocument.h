@@ -69,6 +69,9 @@ public:
     bool ComputeLineStatesAhead(int lines);
     // Token runs of a line for drawing, continuing the context of the line above.
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    // As TokenizeLine for the first `units` units only: a view showing the start of a very long
+    // line lexes what it shows, not the whole line. The context is not carried past the line.
+    void TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
     SkyLexContext ContextAt(int line) const;
 
@@ -141,6 +144,25 @@ public:
     // Replaces the selection (or inserts at the caret) as one ukReplace record (paste).
     void ReplaceSelection(const QString& text);
 
+    // --- Keyboard and mouse commands (skydocumentcommands.cpp) ------------------------------------
+    // Word characters: digits, the parser's alphabet (letters and "_" without a parser) and every
+    // character of code 128 or more.
+    bool IsWordChar(QChar c) const;
+    // The word boundary left or right of a position (Ctrl+Left, Ctrl+Right, Ctrl+Backspace).
+    SkyPos WordLeft(SkyPos from) const;
+    SkyPos WordRight(SkyPos from) const;
+    // Backspace: the selection, one character, a word (ctrl), a line break or a level of indentation.
+    void KeyBackspace(bool ctrl);
+    // Delete without Shift: the selection, the character at the caret, or the line break after it.
+    void KeyDelete();
+    // Tab: a tab character or tabWidth blanks at the caret; past the line end only the caret moves.
+    void KeyTab(int tabWidth, bool tabAsByte);
+    // Selects the word at a position, a wide character alone, or the whole line when it has no word.
+    void SelectWordAt(SkyPos pos);
+    // Moves (or copies) the selected text to a position outside the selection as one undo step;
+    // the moved text ends up selected.
+    void MoveSelectionTo(SkyPos drop, bool copy);
+
     void Undo();
     void Redo();
     bool CanUndo() const { return m_undo.UndoCount() > 0; }
@@ -177,6 +199,12 @@ private:
     int indentAbove(int line) const;
     // The blanks before the selection begin that deleting the selection would trim away.
     QString trimmedBlanksBeforeSelection() const;
+    // Typing, Enter and Tab replace a selection: it is deleted inside an undo group, which the
+    // command closes. False (and no group) when nothing was selected.
+    bool deleteSelectionInGroup();
+    // The end of a command: the selection collapses at the caret (unless the command made one),
+    // the caret's column is remembered for vertical moves and the caret is brought into view.
+    void settleCaret(bool collapse = true);
     // Beeps and answers true when the document is read-only.
     bool refuseEdit();
     // Records the selection (with the blanks a deletion trims before it) and deletes it.

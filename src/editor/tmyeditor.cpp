@@ -1,0 +1,3 @@
+#include "editor/tmyeditor.h"
+
+TmyEditor::TmyEditor(QWidget* parent) : TSkyEdit(parent) {}

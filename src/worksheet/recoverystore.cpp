@@ -1,0 +1,104 @@
+#include "worksheet/recoverystore.h"
+
+#include "platform/textfile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("quillmate_recover_");
+const QString kTextSuffix = QStringLiteral(".txt");
+
+} // namespace
+
+RecoveryStore::RecoveryStore(const QString& programFolder, const QString& runId)
+    : m_folder(programFolder)
+    , m_runId(runId)
+{
+    // A process id alone could come back after a crash and adopt the dead run's files.
+    if (m_runId.isEmpty())
+        m_runId = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+            + QString::number(QDateTime::currentMSecsSinceEpoch());
+    m_lock = std::make_unique<QLockFile>(lockPath(m_runId));
+    m_lock->setStaleLockTime(0);
+    m_lock->tryLock(0);
+}
+
+RecoveryStore::~RecoveryStore() = default;
+
+QString RecoveryStore::lockPath(const QString& runId) const
+{
+    return m_folder + kPrefix + runId + QStringLiteral(".lock");
+}
+
+QString RecoveryStore::pathOf(int slot) const
+{
+    return m_folder + kPrefix + m_runId + QLatin1Char('_') + QString::number(slot) + kTextSuffix;
+}
+
+bool RecoveryStore::save(int slot, const QString& text, QString* error)
+{
+    return platform::writeFileAtomically(pathOf(slot), text.toUtf8(), true, error);
+}
+
+void RecoveryStore::remove(int slot)
+{
+    QFile::remove(pathOf(slot));
+}
+
+QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
+{
+    const QFileInfoList files = QDir(m_folder).entryInfoList({kPrefix + QLatin1Char('*') + kTextSuffix},
+                                                            QDir::Files, QDir::Time | QDir::Reversed);
+    QList<Orphan> found;
+    QStringList deadRuns;
+    QStringList liveRuns{m_runId};
+    for (const QFileInfo& file : files) {
+        const QString name = file.completeBaseName();
+        const qsizetype cut = name.lastIndexOf(QLatin1Char('_'));
+        if (cut <= kPrefix.size())
+            continue;
+        const QString runId = name.mid(kPrefix.size(), cut - kPrefix.size());
+        if (liveRuns.contains(runId))
+            continue;
+        if (!deadRuns.contains(runId)) {
+            // Taking a run's lock succeeds only when its program is gone.
+            QLockFile lock(lockPath(runId));
+            lock.setStaleLockTime(0);
+            if (!lock.tryLock(0)) {
+                liveRuns.append(runId);
+                continue;
+            }
+            deadRuns.append(runId);
+        }
+        QString text;
+        if (platform::readText(file.filePath(), text) && !text.trimmed().isEmpty())
+            found.append({file.filePath(), text});
+        else
+            QFile::remove(file.filePath());
+    }
+    // Lock files of runs that ended with nothing to keep: taking the lock and letting it go
+    // removes them.
+    const QStringList locks = QDir(m_folder).entryList({kPrefix + QStringLiteral("*.lock")}, QDir::Files);
+    for (const QString& name : locks) {
+        const QString runId = name.mid(kPrefix.size(), name.size() - kPrefix.size() - 5);
+        if (liveRuns.contains(runId))
+            continue;
+        QLockFile lock(lockPath(runId));
+        lock.setStaleLockTime(0);
+        lock.tryLock(0);
+    }
+    return found;
+}
+
+void RecoveryStore::discard(const QList<Orphan>& orphans)
+{
+    for (const Orphan& orphan : orphans)
+        QFile::remove(orphan.path);
+}

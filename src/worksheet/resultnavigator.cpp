@@ -1,0 +1,101 @@
+#include "worksheet/resultnavigator.h"
+
+#include "app/dialogs.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "worksheet/sqlruncontroller.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
+
+ResultNavigator::ResultNavigator(SqlRunController& run, QTableView& view, db::Query& result, QWidget* parent)
+    : QToolBar(parent)
+    , m_run(run)
+    , m_view(view)
+    , m_result(result)
+{
+    setObjectName(QStringLiteral("dnmain"));
+    auto add = [this](const char* name, const QString& text, void (ResultNavigator::*slot)()) {
+        QAction* a = addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("dnfirst", QStringLiteral("|<"), &ResultNavigator::first)->setToolTip(QStringLiteral("First"));
+    add("dnprior", QStringLiteral("<"), &ResultNavigator::prior)->setToolTip(QStringLiteral("Prior"));
+    add("dnnext", QStringLiteral(">"), &ResultNavigator::next)->setToolTip(QStringLiteral("Next"));
+    add("dnlast", QStringLiteral(">|"), &ResultNavigator::last)->setToolTip(QStringLiteral("Last"));
+    m_insert = add("dninsert", QStringLiteral("+"), &ResultNavigator::insertRecord);
+    m_insert->setToolTip(QStringLiteral("Insert"));
+    m_delete = add("dndelete", QStringLiteral("-"), &ResultNavigator::deleteRecord);
+    m_delete->setToolTip(QStringLiteral("Delete"));
+    connect(&m_run.executor(), &SqlExecutor::lastFetched, this, [this] { moveTo(m_result.recordCount() - 1); });
+    connect(&m_run.executor(), &SqlExecutor::busyChanged, this, &ResultNavigator::updateActions);
+    updateActions();
+}
+
+int ResultNavigator::currentRow() const
+{
+    return m_view.currentIndex().isValid() ? m_view.currentIndex().row() : 0;
+}
+
+void ResultNavigator::moveTo(int row)
+{
+    QAbstractItemModel* model = m_view.model();
+    if (!model)
+        return;
+    // Moving past the rows shown asks the model for the next step, as scrolling does.
+    if (row >= model->rowCount() && model->canFetchMore({}))
+        model->fetchMore({});
+    row = std::clamp(row, 0, std::max(model->rowCount() - 1, 0));
+    if (model->rowCount() == 0)
+        return;
+    const int column = m_view.currentIndex().isValid() ? m_view.currentIndex().column() : 0;
+    m_view.setCurrentIndex(model->index(row, column));
+    m_view.scrollTo(model->index(row, column));
+}
+
+void ResultNavigator::last()
+{
+    if (!m_result.isActive())
+        return;
+    if (m_result.allFetched()) {
+        moveTo(m_result.recordCount() - 1);
+        m_run.setStatusText(1, QString::number(m_result.recordCount()) + QStringLiteral(" record(s)"));
+        return;
+    }
+    m_run.fetchLast();
+}
+
+void ResultNavigator::insertRecord()
+{
+    try {
+        if (m_result.recordCount() > 0)
+            m_result.setRecNo(currentRow());
+        m_result.insert();
+        moveTo(m_result.recNo());
+    } catch (const db::Error& e) {
+        ShowError(e.message());
+    }
+}
+
+void ResultNavigator::deleteRecord()
+{
+    if (m_result.recordCount() == 0)
+        return;
+    try {
+        m_result.setRecNo(currentRow());
+        m_result.deleteRecord();
+    } catch (const db::Error& e) {
+        ShowError(e.message());
+    }
+}
+
+void ResultNavigator::updateActions()
+{
+    const bool idle = !m_run.isRunning();
+    for (QAction* a : actions())
+        a->setEnabled(idle);
+    m_insert->setEnabled(idle && m_result.canModify());
+    m_delete->setEnabled(idle && m_result.canModify());
+}

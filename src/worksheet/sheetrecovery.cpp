@@ -1,0 +1,62 @@
+#include "worksheet/sheetrecovery.h"
+
+#include "base/tsqld01.h"
+#include "editor/tmyeditor.h"
+#include "worksheet/recoverystore.h"
+
+SheetRecovery::SheetRecovery(RecoveryStore& store, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(DelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &SheetRecovery::flush);
+}
+
+void SheetRecovery::watch(TmyEditor* editor)
+{
+    m_slots.insert(editor, m_store.newSlot());
+    connect(editor, &TmyEditor::OnChange, this, [this, editor] { markChanged(editor); });
+}
+
+void SheetRecovery::markChanged(TmyEditor* editor)
+{
+    m_changed.insert(editor);
+    m_timer.start();
+}
+
+void SheetRecovery::forget(TmyEditor* editor)
+{
+    const auto slot = m_slots.constFind(editor);
+    if (slot == m_slots.constEnd())
+        return;
+    m_store.remove(*slot);
+    m_slots.erase(slot);
+    m_changed.remove(editor);
+    disconnect(editor, nullptr, this, nullptr);
+}
+
+void SheetRecovery::forgetAll()
+{
+    const QList<TmyEditor*> editors = m_slots.keys();
+    for (TmyEditor* editor : editors)
+        forget(editor);
+    m_timer.stop();
+}
+
+void SheetRecovery::flush()
+{
+    m_timer.stop();
+    for (TmyEditor* editor : std::as_const(m_changed)) {
+        const int slot = m_slots.value(editor);
+        const QString text = editor->Text();
+        if (text.trimmed().isEmpty()) {
+            m_store.remove(slot);
+            continue;
+        }
+        QString error;
+        if (!m_store.save(slot, text, &error))
+            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"), error);
+    }
+    m_changed.clear();
+}

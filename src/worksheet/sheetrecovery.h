@@ -1,0 +1,34 @@
+#pragma once
+// Keeps the texts of one worksheet's sheets in recovery files: a few seconds after an editor
+// changes, its text is written; closing a sheet normally removes its file.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+class RecoveryStore;
+class TmyEditor;
+
+class SheetRecovery : public QObject {
+    Q_OBJECT
+public:
+    // Quiet time after the last change before the texts are written.
+    static constexpr int DelayMs = 3000;
+
+    SheetRecovery(RecoveryStore& store, QObject* parent = nullptr);
+
+    void watch(TmyEditor* editor);
+    // The sheet closed normally: its text needs no keeping.
+    void forget(TmyEditor* editor);
+    void forgetAll();
+    // Writes every changed text now.
+    void flush();
+    // Marks a text as changed (as an edit does) so the next flush writes it.
+    void markChanged(TmyEditor* editor);
+
+private:
+    RecoveryStore& m_store;
+    QHash<TmyEditor*, int> m_slots;
+    QSet<TmyEditor*> m_changed;
+    QTimer m_timer;
+};

@@ -1,0 +1,580 @@
+#include "worksheet/sqlexecutor.h"
+
+#include "app/language.h"
+#include "base/passwordmask.h"
+#include "base/tsqld01.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "worksheet/batchsplit.h"
+#include "worksheet/statementselect.h"
+#include "worksheet/workstationcommand.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+namespace {
+
+const QString kMessage = QStringLiteral("message");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr qsizetype kPanelLimit = 10000;
+
+QString msg(const char* key, const char* english)
+{
+    return TranslateText(kMessage, QLatin1String(key), QLatin1String(english));
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e))
+        return dbError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// An open result with cached changes the user has not applied yet.
+bool hasUnposted(db::Query* q)
+{
+    return q && q->isActive() && q->cachedUpdates() && q->updatesPending();
+}
+
+// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along.
+void postEditing(db::Query* q)
+{
+    if (q->state() == db::Dataset::State::Edit || q->state() == db::Dataset::State::Insert)
+        q->post();
+}
+
+QString countText(const StatementOutcome& o)
+{
+    if (o.kind == StatementOutcome::Kind::Query)
+        return QString::number(o.count) + QStringLiteral(" record(s)");
+    return QString::number(o.count) + QStringLiteral(" record(s) affected");
+}
+
+} // namespace
+
+SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent), m_host(host)
+{
+    m_ticker.setInterval(100);
+    connect(&m_ticker, &QTimer::timeout, this, [this] {
+        m_host.setStatusText(2, QString::number(m_runner.elapsed()) + QStringLiteral(" msec(s)"));
+        if (m_runner.isBusy())
+            drain(m_run.showErrors, m_run.batch);
+    });
+    connect(&m_runner, &StatementRunner::busyChanged, this, &SqlExecutor::busyChanged);
+}
+
+SqlExecutor::~SqlExecutor() = default;
+
+bool SqlExecutor::isQueryKeyword(const QString& keyword)
+{
+    return keyword == QLatin1String("SELECT") || keyword == QLatin1String("WITH");
+}
+
+QString SqlExecutor::keywordOf(const QString& text)
+{
+    return TSQLD01::GetStatementKeyword(text, QStringLiteral("--"), QStringLiteral("/*"), QStringLiteral("*/"));
+}
+
+StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const QString& keyword, bool updateMode,
+                                      int fetchRows)
+{
+    StatementOutcome o;
+    o.text = text;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        bool opened = false;
+        if (isQueryKeyword(keyword)) {
+            o.kind = StatementOutcome::Kind::Query;
+            q.close();
+            q.setFetchAll(fetchRows < 0);
+            if (fetchRows > 0)
+                q.setFetchRows(fetchRows);
+            q.setCachedUpdates(updateMode);
+            q.setReadOnly(!updateMode);
+            q.setSql(text);
+            try {
+                q.open();
+                opened = true;
+                o.count = q.allFetched() ? q.recordCount() : -1;
+            } catch (const db::Error& e) {
+                // WITH may lead an INSERT, UPDATE or DELETE: the data layer refuses it as a result set
+                // (its own error, no server code) before anything runs, so it is executed instead.
+                if (keyword != QLatin1String("WITH") || e.code() != 0 || !q.session() || !q.session()->isConnected())
+                    throw;
+            }
+        }
+        if (!opened && o.kind == StatementOutcome::Kind::Query) {
+            o.kind = StatementOutcome::Kind::Statement;
+            q.setSql(text);
+            q.execute();
+            o.count = q.rowsAffected();
+        } else if (!opened) {
+            o.kind = StatementOutcome::Kind::Statement;
+            q.setSql(text);
+            q.execute();
+            o.count = q.rowsAffected();
+        }
+    } catch (const std::exception& e) {
+        o.error = errorText(e);
+        if (o.error.isEmpty())
+            o.error = QStringLiteral("Unknown error");
+        o.cancelled = q.session() && q.session()->cancelRequested();
+        if (o.cancelled)
+            o.error = msg("fmsql.cancelled", "The statement was cancelled.") + kCrLf + o.error;
+    }
+    o.elapsedMs = clock.elapsed();
+    return o;
+}
+
+void SqlExecutor::setPanelsAtStart()
+{
+    m_host.setStatusText(1, QStringLiteral("0 record"));
+    m_host.setStatusText(2, QStringLiteral("No information"));
+    m_host.setStatusText(3, QStringLiteral("SQL:"));
+}
+
+void SqlExecutor::setRunning(bool running)
+{
+    if (running)
+        m_ticker.start();
+    else
+        m_ticker.stop();
+    m_host.setRunning(running);
+}
+
+// The post question: Yes applies the cached changes (on the worker, before the statement), No drops them,
+// Cancel stops the new run. The session's transaction is left alone either way.
+bool SqlExecutor::askToPost()
+{
+    m_run.applyFirst = false;
+    db::Query* q = m_host.resultQuery();
+    if (!hasUnposted(q))
+        return true;
+    switch (m_host.ask(msg("fmsql.postconform", "Are you sure to post your action before run a new SQL?"), true)) {
+    case DialogService::Answer::Yes:
+        postEditing(q);
+        m_run.applyFirst = true;
+        return true;
+    case DialogService::Answer::No:
+        if (q->state() != db::Dataset::State::Browse)
+            q->cancel();
+        q->cancelUpdates();
+        return true;
+    case DialogService::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool SqlExecutor::runStatement(const QString& text, bool showErrors)
+{
+    const QString statement = statementselect::StripLeading(text);
+    if (statement.isEmpty() || isBusy())
+        return false;
+    Run run;
+    run.pieces << statement;
+    run.showErrors = showErrors;
+    return startRun(std::move(run));
+}
+
+bool SqlExecutor::runBatch(const QString& text)
+{
+    const QString script = statementselect::StripLeading(text);
+    if (script.isEmpty() || isBusy())
+        return false;
+    BatchParameters p;
+    const bool go = m_host.askBatchParameters(p);
+    bool ok = false;
+    const int limit = Ttools01::TrimText(p.errorCount).toInt(&ok);
+    if (!ok) {
+        m_host.showError(msg("fmsql.errorcount", "'<1>' is not a valid error count.")
+                             .replace(QLatin1String("<1>"), p.errorCount),
+                         QStringLiteral("Error"));
+        return false;
+    }
+    if (!go)
+        return false;
+    Run run;
+    run.pieces = batchsplit::Split(script, p.separator);
+    run.batch = true;
+    run.showErrors = false;
+    run.tag = p.tag;
+    run.errorLimit = limit;
+    return startRun(std::move(run));
+}
+
+bool SqlExecutor::startRun(Run run)
+{
+    m_run = std::move(run);
+    if (!askToPost()) {
+        m_run = Run();
+        return false;
+    }
+    m_host.showResultPage();
+    setPanelsAtStart();
+    setRunning(true);
+    if (m_run.batch)
+        m_host.setProgress(0, int(m_run.pieces.size()));
+    step();
+    return true;
+}
+
+// Runs the pieces from m_run.next: workstation commands here, everything else on the worker in chunks.
+void SqlExecutor::step()
+{
+    while (m_run.next < m_run.pieces.size() && m_run.errors <= m_run.errorLimit) {
+        const int index = m_run.next;
+        const QString& piece = m_run.pieces.at(index);
+        if (statementselect::IsBlankLine(piece)) {
+            ++m_run.next;
+            continue;
+        }
+        const QString text = m_run.batch ? QStringLiteral("/*Tag:%1,%2*/").arg(m_run.tag).arg(index + 1) + piece
+                                         : piece;
+        if (keywordOf(text) != QLatin1String("CMD")) {
+            runChunk();
+            return;
+        }
+        ++m_run.next;
+        runCommand(text, index + 1);
+    }
+    finishRun();
+}
+
+void SqlExecutor::runChunk()
+{
+    db::Query* q = m_host.resultQuery();
+    m_runner.setSession(m_host.session());
+    m_host.detachResult();
+    const bool updateMode = m_host.updateMode();
+    const int fetchRows = m_host.fetchRows();
+    const bool showErrors = m_run.showErrors;
+    const bool batch = m_run.batch;
+    Run* run = &m_run;
+    const bool started = m_runner.start(
+        [this, q, run, updateMode, fetchRows, showErrors, batch] {
+            if (run->applyFirst) {
+                run->applyFirst = false;
+                try {
+                    q->applyUpdates();
+                } catch (const std::exception& e) {
+                    StatementOutcome o;
+                    o.error = errorText(e);
+                    run->lastError = o.error;
+                    run->errors = run->errorLimit + 1; // nothing else runs: the edits would be lost
+                    m_runner.post([this, o] {
+                        m_host.showError(o.error, QStringLiteral("Error"));
+                    });
+                    return;
+                }
+            }
+            while (run->next < run->pieces.size() && run->errors <= run->errorLimit) {
+                const int index = run->next;
+                const QString& piece = run->pieces.at(index);
+                if (statementselect::IsBlankLine(piece)) {
+                    ++run->next;
+                    continue;
+                }
+                const QString text = batch ? QStringLiteral("/*Tag:%1,%2*/").arg(run->tag).arg(index + 1) + piece
+                                           : piece;
+                const QString keyword = keywordOf(text);
+                if (keyword == QLatin1String("CMD"))
+                    return; // the window runs it, then goes on
+                ++run->next;
+                if (keyword.isEmpty()) {
+                    ++run->executed;
+                    continue;
+                }
+                StatementOutcome o = execute(*q, text, keyword, updateMode, fetchRows);
+                o.number = index + 1;
+                ++run->executed;
+                if (!o.error.isEmpty()) {
+                    ++run->errors;
+                    run->lastError = o.error;
+                }
+                const bool stop = o.cancelled || m_runner.cancelRequested();
+                deliver(std::move(o));
+                if (stop)
+                    break;
+            }
+            if (m_runner.cancelRequested())
+                run->next = int(run->pieces.size());
+        },
+        [this, showErrors, batch] {
+            drain(showErrors, batch);
+            m_host.attachResult();
+            step();
+        });
+    if (!started)
+        finishRun();
+}
+
+void SqlExecutor::runCommand(const QString& text, int number)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const CommandResult r = WorkstationCommand::Run(text, m_host.launcher());
+    StatementOutcome o;
+    o.kind = StatementOutcome::Kind::Command;
+    o.text = text;
+    o.number = number;
+    o.elapsedMs = clock.elapsed();
+    o.error = r.error;
+    o.resultText = r.text;
+    ++m_run.executed;
+    if (!r.ok) {
+        ++m_run.errors;
+        m_run.lastError = r.error;
+    }
+    if (!r.tool.isEmpty())
+        m_host.openTool(r.tool, r.toolArgument);
+    else if (r.ok && r.appendToEditor)
+        m_host.appendToEditor(r.text);
+    if (m_run.batch)
+        m_host.setProgress(number, int(m_run.pieces.size()));
+    record(o, m_run.showErrors, m_run.batch, true);
+}
+
+void SqlExecutor::deliver(StatementOutcome outcome)
+{
+    std::lock_guard lock(m_outcomeLock);
+    m_outcomes.push_back(std::move(outcome));
+}
+
+void SqlExecutor::drain(bool showErrors, bool batch)
+{
+    std::vector<StatementOutcome> outcomes;
+    {
+        std::lock_guard lock(m_outcomeLock);
+        outcomes.swap(m_outcomes);
+    }
+    if (outcomes.empty())
+        return;
+    // Only the last of a group reaches the status panels: the others would be overwritten at once.
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        record(outcomes[i], showErrors, batch, i + 1 == outcomes.size());
+    if (batch)
+        m_host.setProgress(outcomes.back().number, int(m_run.pieces.size()));
+}
+
+void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch, bool panels)
+{
+    const QString masked = MaskPasswords(o.text);
+    if (panels)
+        m_host.setLastStatement(o.text);
+    if (!o.error.isEmpty()) {
+        if (panels) {
+            setPanelsAtStart();
+            // A label holding megabytes of text would stall the window; the log keeps the whole statement.
+            m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(kPanelLimit));
+        }
+        m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Fail, o.error);
+        if (batch) {
+            m_run.errorLog += QStringLiteral("SQL ") + QString::number(o.number) + u'(' + masked + QStringLiteral("):")
+                              + kCrLf + o.error + kCrLf + QStringLiteral("---------------------") + kCrLf;
+        }
+        if (showErrors)
+            m_host.showError(o.error, QStringLiteral("Error"));
+        return;
+    }
+    // A long list of random numbers goes to the editor; the panel keeps its first line.
+    const QString panel1 = o.kind == StatementOutcome::Kind::Command
+        ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
+        : countText(o);
+    const QString panel2 = QString::number(o.elapsedMs) + QStringLiteral(" msec(s)");
+    if (panels) {
+        m_host.setStatusText(1, panel1);
+        m_host.setStatusText(2, panel2);
+        m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(1000));
+        if (o.kind != StatementOutcome::Kind::Command)
+            m_host.releaseBookmarks();
+        m_host.fetchServerOutput();
+    }
+    m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Success, panel1 + u',' + panel2);
+    m_host.addExecutedSql(masked);
+}
+
+void SqlExecutor::finishRun()
+{
+    setRunning(false);
+    const Run run = std::move(m_run);
+    m_run = Run();
+    QString error = run.lastError.isEmpty() ? QString() : kCrLf + run.lastError;
+    if (run.batch) {
+        m_host.setProgress(0, 0);
+        m_host.setStatusText(3, QString::number(run.executed) + QStringLiteral(" SQL has been executed,")
+                                    + QString::number(run.errors)
+                                    + QStringLiteral(" errors,detail is in the log information."));
+        if (run.errors == 0) {
+            m_host.inform(QString::number(run.executed) + u' '
+                          + msg("fmsql.execbatchsql_t", "SQL has been executed successfully,details are in the log information."));
+        } else {
+            QString question = msg("fmsql.execbatchsql_f", "<1> SQL has been executed,<2> errors,details are in the log information,show all errors now?");
+            question.replace(QLatin1String("<1>"), QString::number(run.executed));
+            question.replace(QLatin1String("<2>"), QString::number(run.errors));
+            if (m_host.ask(question, false) == DialogService::Answer::Yes)
+                m_host.showError(run.errorLog, QStringLiteral("SQL Execute Error Log"));
+        }
+    }
+    emit runFinished(error);
+}
+
+bool SqlExecutor::startOnResult(std::function<void(db::Query&)> work, std::function<void(const QString&)> done)
+{
+    db::Query* q = m_host.resultQuery();
+    if (!q || isBusy())
+        return false;
+    m_runner.setSession(m_host.session());
+    m_host.detachResult();
+    setRunning(true);
+    auto error = std::make_shared<QString>();
+    const bool started = m_runner.start(
+        [q, error, work = std::move(work)] {
+            try {
+                work(*q);
+            } catch (const std::exception& e) {
+                *error = errorText(e);
+            }
+        },
+        [this, error, done = std::move(done)] {
+            m_host.attachResult();
+            setRunning(false);
+            done(*error);
+        });
+    if (!started) {
+        m_host.attachResult();
+        setRunning(false);
+    }
+    return started;
+}
+
+bool SqlExecutor::commit(bool quiet)
+{
+    db::Query* q = m_host.resultQuery();
+    if (!q || isBusy())
+        return false;
+    const bool apply = hasUnposted(q);
+    if (apply)
+        postEditing(q);
+    return endTransaction(QStringLiteral("commit"), QStringLiteral("Commit"), apply, quiet);
+}
+
+bool SqlExecutor::rollback(bool quiet)
+{
+    db::Query* q = m_host.resultQuery();
+    if (!q || isBusy())
+        return false;
+    if (q->isActive() && q->cachedUpdates()) {
+        if (q->state() != db::Dataset::State::Browse)
+            q->cancel();
+        q->cancelUpdates();
+    }
+    return endTransaction(QStringLiteral("rollback"), QStringLiteral("Rollback"), false, quiet);
+}
+
+// Commit and Rollback go through the result query, which closes the result they end.
+bool SqlExecutor::endTransaction(const QString& sql, const QString& historyWord, bool apply, bool quiet)
+{
+    return startOnResult(
+        [sql, apply](db::Query& query) {
+            if (apply)
+                query.applyUpdates();
+            query.setSql(sql);
+            query.execute();
+        },
+        [this, sql, historyWord, quiet](const QString& error) {
+            if (!error.isEmpty()) {
+                m_host.addActivityLog(QStringLiteral("SQL"), sql, TSQLD01::Fail, error);
+                if (!quiet)
+                    m_host.showError(error, QStringLiteral("Error"));
+                emit transactionEnded(error);
+                return;
+            }
+            m_host.addActivityLog(QStringLiteral("SQL"), sql, TSQLD01::Success, QString());
+            m_host.addExecutedSql(historyWord);
+            if (!quiet) {
+                m_host.inform(historyWord == QLatin1String("Commit") ? msg("fmsql.commitok", "Commit OK!")
+                                                                     : msg("fmsql.rollbackok", "Rollback OK!"));
+            }
+            emit transactionEnded(QString());
+        });
+}
+
+bool SqlExecutor::fetchLast()
+{
+    db::Query* q = m_host.resultQuery();
+    if (!q || !q->isActive())
+        return false;
+    if (q->state() != db::Dataset::State::Browse)
+        return false;
+    return startOnResult([](db::Query& query) { query.last(); },
+                         [this, q](const QString& error) {
+                             if (!error.isEmpty()) {
+                                 m_host.showError(error, QStringLiteral("Error"));
+                                 return;
+                             }
+                             m_host.setStatusText(1, QString::number(q->recordCount()) + QStringLiteral(" record(s)"));
+                             emit lastFetched();
+                         });
+}
+
+QString SqlExecutor::runSqlForWindow(db::Query* query, const QString& text, bool showErrors, bool openAsQuery)
+{
+    const QString statement = statementselect::StripLeading(text);
+    if (!query || Ttools01::TrimText(statement).isEmpty())
+        return {};
+    if (isBusy())
+        return msg("fmsql.busy", "The worksheet is still running a statement.");
+    m_host.setLastStatement(statement);
+    // Closed here, so a grid showing this query forgets its rows before the worker replaces them.
+    query->close();
+    m_runner.setSession(query->session());
+    auto info = std::make_shared<QString>();
+    auto error = std::make_shared<QString>();
+    QEventLoop loop;
+    setRunning(true);
+    m_runner.start(
+        [query, statement, openAsQuery, info, error] {
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                query->setSql(statement);
+                if (openAsQuery) {
+                    query->open();
+                    *info = QString::number(query->allFetched() ? query->recordCount() : -1) + QStringLiteral(" records");
+                } else {
+                    query->execute();
+                    *info = QString::number(query->rowsAffected()) + QStringLiteral(" records affected");
+                }
+                *info += u',' + QString::number(clock.elapsed()) + QStringLiteral(" msec(s)");
+            } catch (const std::exception& e) {
+                *error = errorText(e);
+            }
+        },
+        [&loop] { loop.quit(); });
+    if (m_runner.isBusy())
+        loop.exec();
+    setRunning(false);
+    const QString masked = MaskPasswords(statement);
+    if (!error->isEmpty()) {
+        m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Fail, *error);
+        if (showErrors)
+            m_host.showError(*error, QStringLiteral("Error"));
+        return *error;
+    }
+    m_host.addActivityLog(QStringLiteral("SQL"), masked, TSQLD01::Success, *info);
+    m_host.addExecutedSql(masked);
+    return {};
+}
+
+void SqlExecutor::cancel()
+{
+    m_runner.cancel();
+}
+
+void SqlExecutor::wait()
+{
+    m_runner.wait();
+}

@@ -1,0 +1,279 @@
+#include "worksheet/sqlruncontroller.h"
+
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "db/gridmodel.h"
+#include "db/query.h"
+#include "editor/tmyeditor.h"
+#include "tools/tfmuserexec.h"
+#include "worksheet/statementselect.h"
+#include "worksheet/tfmsql.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTableView>
+
+namespace {
+
+QString message(const char* key, const char* english)
+{
+    return TranslateText(QStringLiteral("message"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+// Commands that use the session and so wait while a statement runs on it.
+const char* const kSessionActions[] = {"acexecsql", "acexestatement", "acexeline", "acexecbatch", "accommit",
+                                       "acrollback", "acchangeuser", "actestconn", "acplan", "acexecp",
+                                       "acsqlload", "acobj", "acsqlupdate", "accompileobj", "acsearch",
+                                       "acfiledb", "acdbinfo", "acrefdata", "acsdata", "acdesc", "acoutget"};
+
+} // namespace
+
+void ShowNotAvailable(const QString& command)
+{
+    DialogService::instance().inform(
+        TranslateText(QStringLiteral("message"), QStringLiteral("fmsql.notavailable"),
+                      QStringLiteral("This function is not available yet!"))
+        + QStringLiteral(" (") + command + QLatin1Char(')'));
+}
+
+SqlRunController::SqlRunController(Tfmsql& worksheet)
+    : QObject(&worksheet)
+    , m_worksheet(worksheet)
+    , m_executor(*this)
+{
+}
+
+SqlRunController::~SqlRunController() = default;
+
+QString SqlRunController::editorSelectionOrText() const
+{
+    TmyEditor* editor = m_worksheet.currentEditor();
+    if (!editor)
+        return {};
+    return editor->HasSelection() ? editor->SelText() : editor->Text();
+}
+
+void SqlRunController::executeSelected()
+{
+    m_executor.runStatement(editorSelectionOrText(), true);
+}
+
+void SqlRunController::executeStatement()
+{
+    TmyEditor* editor = m_worksheet.currentEditor();
+    if (!editor)
+        return;
+    const TSkyDocument& doc = editor->Document();
+    const QString text = statementselect::CurrentStatement(
+        doc.LineCount(), [&doc](int line) { return doc.LineText(line); }, editor->CaretY());
+    if (text.isEmpty())
+        return;
+    m_worksheet.setLastStatement(text);
+    m_executor.runStatement(text, true);
+}
+
+void SqlRunController::executeLine()
+{
+    if (TmyEditor* editor = m_worksheet.currentEditor())
+        m_executor.runStatement(editor->Document().LineText(editor->CaretY()), true);
+}
+
+void SqlRunController::executeBatch()
+{
+    m_executor.runBatch(editorSelectionOrText());
+}
+
+bool SqlRunController::commit(QString* failure)
+{
+    return endTransaction(true, failure);
+}
+
+bool SqlRunController::rollback(QString* failure)
+{
+    return endTransaction(false, failure);
+}
+
+bool SqlRunController::endTransaction(bool commit, QString* failure)
+{
+    if (!m_worksheet.session())
+        return true;
+    if (!failure)
+        return commit ? m_executor.commit() : m_executor.rollback();
+    // The close question needs the outcome before it goes on.
+    QString error;
+    bool ended = false;
+    QEventLoop loop;
+    const auto connection = connect(&m_executor, &SqlExecutor::transactionEnded, &loop, [&](const QString& e) {
+        error = e;
+        ended = true;
+        loop.quit();
+    });
+    const bool started = commit ? m_executor.commit(true) : m_executor.rollback(true);
+    if (started && !ended)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(connection);
+    if (!started)
+        error = message("fmsql.busy", "The worksheet is still running a statement.");
+    *failure = error;
+    return error.isEmpty();
+}
+
+void SqlRunController::setUpdateMode(bool on)
+{
+    m_updateMode = on;
+}
+
+void SqlRunController::cancel()
+{
+    m_executor.cancel();
+}
+
+bool SqlRunController::prepareClose()
+{
+    if (!m_executor.isBusy())
+        return true;
+    if (AskYesNo(message("fmsql.closerunning", "A statement is still running. Cancel it and close the worksheet?"))
+        != DialogService::Answer::Yes)
+        return false;
+    m_executor.cancel();
+    m_executor.wait();
+    return true;
+}
+
+void SqlRunController::fetchLast()
+{
+    m_executor.fetchLast();
+}
+
+QString SqlRunController::runSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)
+{
+    return m_executor.runSqlForWindow(&query, text, showErrors, openAsQuery);
+}
+
+db::Session* SqlRunController::session()
+{
+    return m_worksheet.session();
+}
+
+db::Query* SqlRunController::resultQuery()
+{
+    return m_worksheet.qumain();
+}
+
+int SqlRunController::fetchRows() const
+{
+    return m_worksheet.fetchRows();
+}
+
+void SqlRunController::setStatusText(int panel, const QString& text)
+{
+    m_worksheet.setStatusText(panel, text);
+}
+
+void SqlRunController::showResultPage()
+{
+    m_worksheet.showResultPage();
+}
+
+void SqlRunController::detachResult()
+{
+    m_worksheet.resultModel()->setDataset(nullptr);
+}
+
+void SqlRunController::attachResult()
+{
+    m_worksheet.resultModel()->setDataset(m_worksheet.qumain());
+}
+
+void SqlRunController::setRunning(bool running)
+{
+    for (const char* name : kSessionActions) {
+        if (QAction* a = m_worksheet.action(QString::fromLatin1(name)))
+            a->setEnabled(!running);
+    }
+    if (QAction* a = m_worksheet.action(QStringLiteral("accancel")))
+        a->setEnabled(running);
+    if (QTableView* view = m_worksheet.resultView()) {
+        if (running)
+            view->viewport()->setCursor(Qt::BusyCursor);
+        else
+            view->viewport()->unsetCursor();
+    }
+}
+
+void SqlRunController::setProgress(int done, int total)
+{
+    if (total <= 0) {
+        if (m_progress)
+            m_progress->hide();
+        return;
+    }
+    if (!m_progress) {
+        m_progress = new QProgressBar(m_worksheet.statusBar());
+        m_progress->setObjectName(QStringLiteral("pbbatch"));
+        m_progress->setMaximumWidth(200);
+        m_progress->setFormat(QStringLiteral("%v / %m"));
+        m_worksheet.statusBar()->addPermanentWidget(m_progress);
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    m_progress->show();
+}
+
+void SqlRunController::setLastStatement(const QString& text)
+{
+    m_worksheet.setLastStatement(text);
+}
+
+void SqlRunController::appendToEditor(const QString& text)
+{
+    TmyEditor* editor = m_worksheet.currentEditor();
+    if (!editor)
+        return;
+    const TSkyDocument& doc = editor->Document();
+    const int last = std::max(doc.LineCount(), 1);
+    editor->SetCaretXY({doc.LineEndCol(last), last});
+    editor->InsertText(QStringLiteral("\r\n\r\n\r\n") + text);
+}
+
+void SqlRunController::openTool(const QString& tool, const QString&)
+{
+    ShowNotAvailable(tool);
+}
+
+void SqlRunController::addActivityLog(const QString& kind, const QString& statement, int status, const QString& info)
+{
+    m_worksheet.AddActivityLog(kind, statement, status, info);
+}
+
+void SqlRunController::addExecutedSql(const QString& text)
+{
+    m_worksheet.AddExecutedSQL(text);
+}
+
+void SqlRunController::showError(const QString& message, const QString& title)
+{
+    ShowError(message, title);
+}
+
+void SqlRunController::inform(const QString& message)
+{
+    DialogService::instance().inform(message);
+}
+
+DialogService::Answer SqlRunController::ask(const QString& message, bool withCancel)
+{
+    return AskYesNo(message, withCancel);
+}
+
+bool SqlRunController::askBatchParameters(BatchParameters& parameters)
+{
+    if (m_batchSource)
+        return m_batchSource(parameters);
+    Tfmuserexec dialog(&m_worksheet);
+    dialog.exec();
+    parameters = {dialog.tag(), dialog.separator(), dialog.errorCount()};
+    return dialog.go();
+}

@@ -1,0 +1,1047 @@
+#include "worksheet/tfmsql.h"
+
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "app/mainmenus.h"
+#include "app/tfmmain.h"
+#include "app/translateform.h"
+#include "app/windowlist.h"
+#include "connection/databaselabel.h"
+#include "db/dberror.h"
+#include "db/gridmodel.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "db/storedproc.h"
+#include "editor/sqlprofile.h"
+#include "editor/tmyeditor.h"
+#include "platform/textfile.h"
+#include "worksheet/serverversion.h"
+#include "worksheet/sheetrecovery.h"
+#include "worksheet/resultnavigator.h"
+#include "worksheet/sqlruncontroller.h"
+#include "worksheet/tfmtsql.h"
+#include "worksheet/worksheetnames.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+namespace {
+
+const QString kWindow = QStringLiteral("fmsql");
+
+// The maximum queue number of Save Editor Sequential: asked once, kept for the rest of the run.
+int g_saveQueueMaximum = 0;
+
+struct ActionItem {
+    const char* name;
+    const char* caption;
+    int toolBar; // 0-3, or -1 for menus only
+};
+
+// The worksheet's commands. Shortcuts stay on the main window's menu items, which route here.
+const ActionItem kActions[] = {
+    {"acexecsql", "Execute Selected SQL", 0},
+    {"acexecbatch", "Execute Batch SQL", 0},
+    {"accommit", "Commit", 0},
+    {"acrollback", "Rollback", 0},
+    {"acchangeuser", "Change User", 0},
+    {"acnewts", "New Sheet", 1},
+    {"acclosets", "Close Current Sheet", 1},
+    {"acincblank", "Increase Blank Space", 1},
+    {"acdecblank", "Decrease Blank Space", 1},
+    {"acundo", "Undo", 1},
+    {"accolor", "Color and Fonts", 1},
+    {"acCalculator", "Calculator", 1},
+    {"actsql", "Lookup SQL", 1},
+    {"acfstr", "Format String", 1},
+    {"acfsql", "FastSQL", 1},
+    {"acdbinfo", "DBinfo", 1},
+    {"accommonsql", "Common SQL", 1},
+    {"acfiledb", "xLOB Imp/Exp", 2},
+    {"acexecp", "Exec Proc/Func...", 2},
+    {"acsqlload", "SQL Load", 2},
+    {"acobj", "Object", 2},
+    {"acsqlupdate", "SQL Update", 2},
+    {"acplan", "Explain Plan", 2},
+    {"accompileobj", "Compile Invalid Object", 2},
+    {"acsearch", "Fast Search", 2},
+    {"acihelp", "Input Assistant", 3},
+    {"accsql", "Current SQL", 3},
+    {"acsaveseq", "Save Editor Sequential", 3},
+    {"acclose", "Close", 3},
+    {"acexestatement", "Exetute Current Statement", -1},
+    {"acexeline", "Execute Current Line", -1},
+    {"accancel", "Cancel", 0},
+    {"actestconn", "TEST Connection", -1},
+    {"acoutget", "Get Lines", -1},
+    {"acoutclear", "Clear", -1},
+    {"acrefdata", "Search", -1},
+    {"acsdata", "Search from the Result", -1},
+    {"acdesc", "Description", -1},
+    {"acexpandall", "Expand All", -1},
+    {"accollapseall", "Collapse All", -1},
+    {"achidden", "Hidden", -1},
+    {"acsavegrid", "Save Grid", -1},
+    {"acprintgrid", "Print Grid", -1},
+    {"acsetbookmark", "Add a Bookmark", -1},
+    {"acgobookmark", "Go a Bookmark", -1},
+    {"acfreeabookmark", "Free a BookMark", -1},
+    {"acshowvalue", "Show Value", -1},
+    {"acadj2", "Adjust Width of Field", -1},
+    {"acredo", "Redo", -1},
+    {"accopy", "Copy", -1},
+    {"accut", "Cut", -1},
+    {"acpaste", "Paste", -1},
+    {"acdelete", "Delete", -1},
+    {"acselectall", "Select All", -1},
+    {"acdeletealine", "Delete a Line", -1},
+    {"acrn", "Delete Blank Lines", -1},
+    {"acfind", "Find", -1},
+    {"acreplace", "Replace", -1},
+    {"acgoaline", "Go a Line", -1},
+    {"acuppercase", "Uppercase", -1},
+    {"aclowercase", "Lowercase", -1},
+    {"acclear", "Clear", -1},
+    {"acprint", "Print", -1},
+    {"acload", "Load SQL", -1},
+    {"acsaveit", "Save SQL", -1},
+};
+
+QString message(const char* key, const char* english)
+{
+    return TranslateText(QStringLiteral("message"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+// A busy cursor for the moments the window waits on the server.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Runs a call that waits on the server (connecting, a ping) on a thread of its own while the
+// windows keep painting; clicks and keys wait until it is done, so nothing can reach the session
+// meanwhile. Its exception, if any, is raised here.
+template <typename Work>
+auto WaitOffThread(Work work) -> decltype(work())
+{
+    BusyCursor busy;
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<decltype(work())>, bool, decltype(work())>> result;
+    std::thread worker([&] {
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                result = true;
+            } else {
+                result = work();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<decltype(work())>)
+        return *result;
+}
+
+template <typename T>
+T* named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+} // namespace
+
+Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
+    : QWidget(parent)
+    , m_main(main)
+    , m_windowList(main.windowList())
+{
+    setObjectName(kWindow);
+    ApplySqlProfile(m_sper1);
+    m_run = new SqlRunController(*this);
+    m_run->setObjectName(QStringLiteral("sqlrun"));
+    if (recovery)
+        m_recovery = new SheetRecovery(*recovery, this);
+
+    m_qumain = named(new db::Query(nullptr, this), "qumain");
+    m_quget = named(new db::Query(nullptr, this), "quget");
+    m_quget1 = named(new db::Query(nullptr, this), "quget1");
+    m_quget2 = named(new db::Query(nullptr, this), "quget2");
+    m_quplan = named(new db::Query(nullptr, this), "quplan");
+    m_spdbms = named(new db::StoredProc(nullptr, this), "spdbms");
+
+    buildActions();
+    buildLayout();
+    newSheet();
+}
+
+Tfmsql::~Tfmsql()
+{
+    // A statement still running is broken and waited for before its session goes.
+    delete m_run;
+    m_run = nullptr;
+    // Destruction never asks: the close question came first, and a program that is going away
+    // without it (a failed set-up) leaves the transaction to the server's rollback.
+    if (m_windowList) {
+        if (m_number > 0 && currentEditor())
+            AddActivityLog(QStringLiteral("[SQL EDITOR]"), currentEditor()->Text(), TSQLD01::Info,
+                           QStringLiteral("Logout"), QStringLiteral("1"));
+        m_windowList->unregisterWindow(listCaption());
+    }
+    releaseSession();
+    // The queries leave their session before it goes.
+    m_grid->setDataset(nullptr);
+    delete m_qumain;
+    delete m_quget;
+    delete m_quget1;
+    delete m_quget2;
+    delete m_quplan;
+    delete m_spdbms;
+    m_session.reset();
+}
+
+void Tfmsql::buildActions()
+{
+    for (const ActionItem& item : kActions) {
+        auto* a = new QAction(QString::fromLatin1(item.caption), this);
+        const QString name = QString::fromLatin1(item.name);
+        a->setObjectName(name);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this, name] { routeAction(name); });
+        addAction(a);
+        m_actions.insert(name, a);
+    }
+    m_actions.value(QStringLiteral("acsaveseq"))->setShortcut(QKeySequence(Qt::Key_F4));
+    // Esc breaks a running statement; while nothing runs the action is off and Esc reaches the editor.
+    QAction* cancel = m_actions.value(QStringLiteral("accancel"));
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel->setEnabled(false);
+
+    m_editorMenu = new QMenu(this);
+    m_editorMenu->setObjectName(QStringLiteral("pmeditor"));
+    for (const char* name : {"acundo", "acredo", "", "accut", "accopy", "acpaste", "acdelete", "acselectall", "",
+                             "acdeletealine", "acrn", "acfind", "acreplace", "acgoaline", "acuppercase",
+                             "aclowercase", "acclear", "", "acload", "acsaveit", "acprint"}) {
+        if (*name)
+            m_editorMenu->addAction(action(QString::fromLatin1(name)));
+        else
+            m_editorMenu->addSeparator();
+    }
+}
+
+QAction* Tfmsql::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+void Tfmsql::routeAction(const QString& name)
+{
+    TmyEditor* editor = currentEditor();
+    if (name == QLatin1String("acexecsql"))
+        m_run->executeSelected();
+    else if (name == QLatin1String("acexestatement"))
+        m_run->executeStatement();
+    else if (name == QLatin1String("acexeline"))
+        m_run->executeLine();
+    else if (name == QLatin1String("acexecbatch"))
+        m_run->executeBatch();
+    else if (name == QLatin1String("accommit"))
+        m_run->commit();
+    else if (name == QLatin1String("acrollback"))
+        m_run->rollback();
+    else if (name == QLatin1String("accancel"))
+        m_run->cancel();
+    else if (name == QLatin1String("acnewts"))
+        newSheet();
+    else if (name == QLatin1String("acclosets"))
+        closeCurrentSheet();
+    else if (name == QLatin1String("acsaveseq"))
+        saveEditorSequential();
+    else if (name == QLatin1String("acclose"))
+        close();
+    else if (name == QLatin1String("actestconn"))
+        testConnection();
+    else if (name == QLatin1String("actsql"))
+        showLookupSql();
+    else if (name == QLatin1String("achidden"))
+        toggleObjectPanel();
+    else if (name == QLatin1String("acihelp"))
+        toggleInputAssistantPanel();
+    else if (name == QLatin1String("acundo") && editor)
+        editor->Undo();
+    else if (name == QLatin1String("acredo") && editor)
+        editor->Redo();
+    else if (name == QLatin1String("accopy") && editor)
+        editor->CopyToClipboard();
+    else if (name == QLatin1String("accut") && editor)
+        editor->CutToClipboard();
+    else if (name == QLatin1String("acpaste") && editor)
+        editor->PasteFromClipboard();
+    else if (name == QLatin1String("acselectall") && editor)
+        editor->SelectAll();
+    else
+        ShowNotAvailable(name);
+}
+
+void Tfmsql::runCommand(const QString& actionName)
+{
+    if (QAction* a = action(actionName); a && a->isEnabled())
+        a->trigger();
+}
+
+void Tfmsql::gotoBookmark(const QString&)
+{
+    ShowNotAvailable(QStringLiteral("acgobookmark"));
+}
+
+void Tfmsql::freeBookmark(const QString&)
+{
+    ShowNotAvailable(QStringLiteral("acfreeabookmark"));
+}
+
+void Tfmsql::insertAtCaret(const QString& text)
+{
+    if (TmyEditor* editor = currentEditor())
+        editor->InsertText(text);
+}
+
+void Tfmsql::setToolBarsVisible(bool visible)
+{
+    cbar->setVisible(visible);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void Tfmsql::buildLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolBars());
+
+    auto* body = named(new QWidget(this), "pamain");
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+
+    Splitter1 = named(new QSplitter(Qt::Vertical, body), "Splitter1");
+    tcmain = named(new QTabWidget(Splitter1), "tcmain");
+    tcmain->setDocumentMode(true);
+    connect(tcmain, &QTabWidget::currentChanged, this, &Tfmsql::switchToSheet);
+    connect(tcmain->tabBar(), &QTabBar::tabBarDoubleClicked, this,
+            [this](int index) { renameSheet(index < 0 ? currentSheet() : index); });
+    Splitter1->addWidget(tcmain);
+    Splitter1->addWidget(buildResultArea());
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    bodyLayout->addWidget(Splitter1, 1);
+
+    Panel4 = named(new QLabel(QStringLiteral("<"), body), "Panel4");
+    Panel4->setAlignment(Qt::AlignCenter);
+    Panel4->setFixedWidth(10);
+    Panel4->setFrameShape(QFrame::Panel);
+    Panel4->installEventFilter(this);
+    bodyLayout->addWidget(Panel4);
+    // The object search panel is filled by its own part; it starts hidden.
+    paview = named(new QWidget(body), "paview");
+    paview->setMinimumWidth(200);
+    paview->hide();
+    bodyLayout->addWidget(paview);
+    layout->addWidget(body, 1);
+
+    sb01 = named(new QStatusBar(this), "sb01");
+    sb01->setSizeGripEnabled(false);
+    const char* initial[] = {"0:0", "Record", "Msg", "SQL:"};
+    const int widths[] = {50, 150, 150, 0};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(QString::fromLatin1(initial[i]), sb01);
+        m_panels[i]->setObjectName(QStringLiteral("sb01panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (widths[i] > 0)
+            m_panels[i]->setFixedWidth(widths[i]);
+        sb01->addWidget(m_panels[i], widths[i] > 0 ? 0 : 1);
+    }
+    layout->addWidget(sb01);
+
+    pihelp = buildInputAssistantPanel();
+}
+
+QWidget* Tfmsql::buildToolBars()
+{
+    cbar = named(new QWidget(this), "cbar");
+    auto* rows = new QVBoxLayout(cbar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    // Execution and misc share the first row; the two long bars get a row each.
+    const int rowOf[4] = {0, 1, 2, 0};
+    QHBoxLayout* rowLayouts[3];
+    for (QHBoxLayout*& row : rowLayouts) {
+        row = new QHBoxLayout;
+        row->setSpacing(4);
+        rows->addLayout(row);
+    }
+    QToolBar* bars[4];
+    for (int i = 0; i < 4; ++i) {
+        bars[i] = new QToolBar(cbar);
+        bars[i]->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
+        bars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        rowLayouts[rowOf[i]]->addWidget(bars[i]);
+    }
+    for (QHBoxLayout* row : rowLayouts)
+        row->addStretch(1);
+    ToolBar3 = bars[2];
+    for (const ActionItem& item : kActions) {
+        if (item.toolBar >= 0)
+            bars[item.toolBar]->addAction(action(QString::fromLatin1(item.name)));
+    }
+    // Undo carries the editor menu as its drop-down.
+    if (auto* undo = qobject_cast<QToolButton*>(bars[1]->widgetForAction(action(QStringLiteral("acundo"))))) {
+        undo->setMenu(m_editorMenu);
+        undo->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    return cbar;
+}
+
+QWidget* Tfmsql::buildResultArea()
+{
+    pc1 = named(new QTabWidget(this), "pc1");
+
+    tsresult = named(new QWidget(pc1), "tsresult");
+    auto* resultLayout = new QVBoxLayout(tsresult);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(0);
+    auto* resultBar = named(new QToolBar(tsresult), "tbresult");
+    auto* btmode = named(new QToolButton(resultBar), "btmode");
+    btmode->setText(QStringLiteral("Update Mode"));
+    btmode->setCheckable(true);
+    connect(btmode, &QToolButton::toggled, this, [this](bool on) { m_run->setUpdateMode(on); });
+    resultBar->addWidget(btmode);
+    resultBar->addAction(action(QStringLiteral("accancel")));
+    resultLayout->addWidget(resultBar);
+    dgecho = named(new QTableView(tsresult), "dgecho");
+    m_grid = new db::GridModel(this);
+    m_grid->setDataset(m_qumain);
+    dgecho->setModel(m_grid);
+    dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
+    resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_qumain, resultBar));
+    resultLayout->addWidget(dgecho, 1);
+    pc1->addTab(tsresult, QStringLiteral("SQL Result"));
+
+    tsplan = named(new QWidget(pc1), "tsplan");
+    auto* planLayout = new QHBoxLayout(tsplan);
+    planLayout->setContentsMargins(0, 0, 0, 0);
+    auto* edplan = named(new QPlainTextEdit(tsplan), "edplan");
+    edplan->setReadOnly(true);
+    edplan->setMaximumWidth(200);
+    planLayout->addWidget(edplan);
+    planLayout->addWidget(named(new QTableView(tsplan), "dgplan"), 1);
+    pc1->addTab(tsplan, QStringLiteral("Explain Plan"));
+
+    tsdbms = named(new QWidget(pc1), "tsdbms");
+    auto* dbmsLayout = new QVBoxLayout(tsdbms);
+    dbmsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* dbmsBar = new QHBoxLayout;
+    ckout = named(new QCheckBox(QStringLiteral("DBMS Output ON"), tsdbms), "ckout");
+    dbmsBar->addWidget(ckout);
+    dbmsBar->addWidget(named(new QLabel(QStringLiteral("BufferSize:"), tsdbms), "Label1"));
+    edoutsize = named(new QLineEdit(QStringLiteral("20000"), tsdbms), "edoutsize");
+    edoutsize->setMaximumWidth(80);
+    dbmsBar->addWidget(edoutsize);
+    for (auto [button, command] : {std::pair{"btoutget", "acoutget"}, std::pair{"btoutclear", "acoutclear"}}) {
+        auto* tool = named(new QToolButton(tsdbms), button);
+        tool->setDefaultAction(action(QString::fromLatin1(command)));
+        dbmsBar->addWidget(tool);
+    }
+    dbmsBar->addStretch(1);
+    dbmsLayout->addLayout(dbmsBar);
+    auto* edoutput = named(new QPlainTextEdit(tsdbms), "edoutput");
+    edoutput->setReadOnly(true);
+    dbmsLayout->addWidget(edoutput, 1);
+    pc1->addTab(tsdbms, QStringLiteral("DBMS Output"));
+    return pc1;
+}
+
+QWidget* Tfmsql::buildInputAssistantPanel()
+{
+    auto* panel = named(new QFrame(this), "pihelp");
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(panel);
+    auto* head = new QHBoxLayout;
+    ckihelp = named(new QCheckBox(QStringLiteral("Enable Input Assistant"), panel), "ckihelp");
+    head->addWidget(ckihelp, 1);
+    auto* closer = named(new QLabel(QStringLiteral("X "), panel), "Label2");
+    closer->setCursor(Qt::PointingHandCursor);
+    closer->installEventFilter(this);
+    head->addWidget(closer);
+    layout->addLayout(head);
+
+    auto* group = named(new QGroupBox(QStringLiteral("Input Assistant"), panel), "gbihelp");
+    auto* form = new QVBoxLayout(group);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(named(new QLabel(QStringLiteral("Matched-Char Num(2-10):"), group), "Label3"));
+    edinum = named(new QLineEdit(QStringLiteral("2"), group), "edinum");
+    counts->addWidget(edinum);
+    counts->addWidget(named(new QLabel(QStringLiteral("Max Line List(15-200):"), group), "Label4"));
+    edlnum = named(new QLineEdit(QStringLiteral("30"), group), "edlnum");
+    counts->addWidget(edlnum);
+    form->addLayout(counts);
+    auto* rgihelp = named(new QGroupBox(group), "rgihelp");
+    auto* radios = new QHBoxLayout(rgihelp);
+    auto* choice = new QButtonGroup(rgihelp);
+    choice->setObjectName(QStringLiteral("rgihelpgroup"));
+    const char* sources[] = {"SQL Key", "All", "Selected"};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(sources[i]), rgihelp);
+        radio->setObjectName(QStringLiteral("rgihelp%1").arg(i));
+        choice->addButton(radio, i);
+        radios->addWidget(radio);
+    }
+    choice->button(0)->setChecked(true);
+    form->addWidget(rgihelp);
+    auto* kinds = new QHBoxLayout;
+    const char* kindNames[] = {"Tables", "Views", "Sources", "Synonyms"};
+    QList<QCheckBox*> kindBoxes;
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QCheckBox(QString::fromLatin1(kindNames[i]), group);
+        box->setObjectName(QStringLiteral("cki%1").arg(i + 1));
+        box->setEnabled(false);
+        kinds->addWidget(box);
+        kindBoxes.append(box);
+    }
+    form->addLayout(kinds);
+    layout->addWidget(group);
+    connect(choice, &QButtonGroup::idToggled, panel, [kindBoxes, choice] {
+        for (QCheckBox* box : kindBoxes)
+            box->setEnabled(choice->checkedId() == 2);
+    });
+    connect(ckihelp, &QCheckBox::toggled, group, &QWidget::setEnabled);
+    panel->adjustSize();
+    panel->hide();
+    return panel;
+}
+
+void Tfmsql::toggleObjectPanel()
+{
+    const bool show = paview->isHidden();
+    paview->setVisible(show);
+    Panel4->setText(show ? QStringLiteral(">") : QStringLiteral("<"));
+}
+
+void Tfmsql::toggleInputAssistantPanel()
+{
+    if (pihelp->isVisible()) {
+        pihelp->hide();
+        return;
+    }
+    QWidget* misc = cbar->findChild<QToolBar*>(QStringLiteral("ToolBar4"));
+    const QPoint at = misc ? misc->mapTo(this, QPoint(0, misc->height())) : QPoint(0, 0);
+    pihelp->move(qMax(0, at.x() - 10), at.y());
+    pihelp->raise();
+    pihelp->show();
+}
+
+void Tfmsql::closeInputAssistantPanel()
+{
+    bool countOk = false;
+    bool lengthOk = false;
+    const int count = edinum->text().toInt(&countOk);
+    const int length = edlnum->text().toInt(&lengthOk);
+    if (!countOk || !lengthOk) {
+        ShowError(QLatin1Char('\'') + (countOk ? edlnum->text() : edinum->text())
+                  + QStringLiteral("' is not a valid integer value"));
+        return;
+    }
+    edinum->setText(QString::number(CheckedPopupCount(count)));
+    edlnum->setText(QString::number(CheckedListLength(length)));
+    pihelp->hide();
+    if (!ckihelp->isChecked())
+        return;
+    const auto* choice = pihelp->findChild<QButtonGroup*>(QStringLiteral("rgihelpgroup"));
+    m_settings.inputHelpSource = choice->checkedId();
+    if (!m_connectionSection.isEmpty())
+        Ttools01::WriteValue(m_main.settingsDocument(), m_connectionSection, QStringLiteral("ihelpallobjects"),
+                             QString::number(m_settings.inputHelpSource));
+}
+
+bool Tfmsql::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel4 && event->type() == QEvent::MouseButtonDblClick) {
+        toggleObjectPanel();
+        return true;
+    }
+    if (watched->objectName() == QLatin1String("Label2") && event->type() == QEvent::MouseButtonRelease) {
+        closeInputAssistantPanel();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tfmsql::showEvent(QShowEvent* event)
+{
+    TranslateForm(this);
+    QWidget::showEvent(event);
+}
+
+QString Tfmsql::statusText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void Tfmsql::setStatusText(int panel, const QString& text)
+{
+    m_panels[panel]->setText(text);
+}
+
+void Tfmsql::updateCaretPanel()
+{
+    if (const TmyEditor* editor = currentEditor())
+        setStatusText(0, QString::number(editor->CaretY()) + QStringLiteral(" : ") + QString::number(editor->CaretX()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up, session state, close
+
+bool Tfmsql::setUp(int number, const db::ConnectParams& record, QString& error)
+{
+    m_number = number;
+    m_setUpDone = false;
+    if (QAction* show = m_main.menus()->action(QStringLiteral("acshowc")))
+        show->setEnabled(true);
+    m_users.clear();
+    m_passwords.clear();
+    try {
+        openSession(record);
+    } catch (const db::Error& e) {
+        error = e.message();
+        m_session.reset();
+        return false;
+    }
+    m_connectionSection = ConnectionSection(m_session->server());
+    const AppSettings& globals = m_main.settings();
+    m_settings = ReadConnectionSettings(m_main.settingsDocument(), m_connectionSection, globals.logPattern,
+                                        globals.fetchRows);
+    for (db::Dataset* dataset : {static_cast<db::Dataset*>(m_qumain), static_cast<db::Dataset*>(m_spdbms),
+                                 static_cast<db::Dataset*>(m_quget), static_cast<db::Dataset*>(m_quplan),
+                                 static_cast<db::Dataset*>(m_quget1), static_cast<db::Dataset*>(m_quget2)})
+        dataset->setSession(m_session.get());
+    readServerVersion();
+
+    db::ConnectParams opened = record;
+    opened.server = m_session->server();
+    m_databaseLabel = DatabaseLabel(opened, number);
+    refreshSessionState(true);
+    AddActivityLog(QStringLiteral("MSG"), QStringLiteral("LoginID:") + m_userLabel + QStringLiteral(">>") + m_databaseLabel,
+                   TSQLD01::Info, QStringLiteral("Login"));
+    ckihelp->setChecked(true);
+    m_sequence = 1;
+    registerInWindowList();
+    m_setUpDone = true;
+    return true;
+}
+
+void Tfmsql::openSession(const db::ConnectParams& record)
+{
+    db::ConnectParams params = record;
+    params.autoCommit = false;
+    m_session = std::make_unique<db::Session>();
+    m_session->setParams(params);
+    WaitOffThread([session = m_session.get()] { session->open(); });
+}
+
+void Tfmsql::readServerVersion()
+{
+    try {
+        m_serverVersion = GetServerMajorVersion(*m_quget);
+    } catch (const db::Error&) {
+        m_serverVersion = QStringLiteral("9");
+    }
+    if (m_serverVersion.isEmpty())
+        m_serverVersion = QStringLiteral("9");
+}
+
+void Tfmsql::setUpWithoutDatabase(int number)
+{
+    m_number = number;
+    if (QAction* show = m_main.menus()->action(QStringLiteral("acshowc"))) {
+        show->setEnabled(true);
+        show->setEnabled(false);
+    }
+    cbar->hide();
+    pc1->hide();
+    paview->hide();
+    Panel4->hide();
+    setWindowTitle(worksheetnames::NoDatabaseCaption(number));
+    registerInWindowList();
+}
+
+void Tfmsql::registerInWindowList()
+{
+    WindowList* list = m_main.windowList();
+    list->registerWindow(listCaption());
+    m_main.menus()->updateMenus();
+    list->activateWindow(listCaption());
+}
+
+QString Tfmsql::listCaption() const
+{
+    if (m_number == 0)
+        return windowTitle();
+    return m_userLabel + QStringLiteral(">>") + m_databaseLabel;
+}
+
+void Tfmsql::refreshSessionState(bool clear)
+{
+    pc1->setCurrentIndex(0);
+    if (clear && currentEditor())
+        currentEditor()->SetText(QString());
+    m_userLabel = Ttools01::UpperText(m_session->user());
+    setWindowTitle(QStringLiteral("LoginID:") + listCaption());
+    bool known = false;
+    for (const QString& user : std::as_const(m_users))
+        known = known || user.compare(m_session->user(), Qt::CaseInsensitive) == 0;
+    if (!known) {
+        m_users.append(m_session->user());
+        m_passwords.append(m_session->password());
+    }
+    m_main.windowList()->renameWindow(listCaption());
+    edoutsize->setText(QStringLiteral("20000"));
+    ckout->setChecked(false);
+    m_recent.reset(m_main.settings().compareDepth);
+    SetHighlightedKeywords(m_sper1, Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
+                                                        QStringLiteral("SQLkeywords")));
+    for (int i = 0; i < sheetCount(); ++i)
+        editorAt(i)->ParserChanged();
+    action(QStringLiteral("acsearch"))->setVisible(!m_main.settings().fastSearch.isEmpty());
+    const bool all = m_settings.fetchRows == -1;
+    for (db::Dataset* dataset : {static_cast<db::Dataset*>(m_qumain), static_cast<db::Dataset*>(m_spdbms)}) {
+        dataset->setFetchAll(all);
+        if (!all)
+            dataset->setFetchRows(m_settings.fetchRows);
+    }
+}
+
+void Tfmsql::closeEvent(QCloseEvent* event)
+{
+    if (!m_run->prepareClose()) {
+        event->ignore();
+        return;
+    }
+    bool live = false;
+    if (m_setUpDone && m_session && m_session->isConnected())
+        live = WaitOffThread([session = m_session.get()] { return session->ping(); });
+    if (live) {
+        const QString question = message("fmsql.close1", "Are you Sure Commit the Session before Disconnect")
+            + QStringLiteral("[DB Name=") + m_databaseLabel + QStringLiteral("]?");
+        const DialogService::Answer answer = AskYesNo(question, true);
+        if (answer == DialogService::Answer::Cancel) {
+            event->ignore();
+            return;
+        }
+        QString error;
+        if (!closeSession(answer == DialogService::Answer::Yes, error)) {
+            ShowError(QStringLiteral("Error found,action failed!(") + error + QLatin1Char(')'));
+            event->ignore();
+            return;
+        }
+    }
+    releaseSession();
+    if (m_recovery)
+        m_recovery->forgetAll();
+    event->accept();
+}
+
+bool Tfmsql::closeSession(bool commitFirst, QString& error)
+{
+    if (commitFirst && !m_run->commit(&error))
+        return false;
+    if (!m_run->rollback(&error))
+        return false;
+    try {
+        m_session->close();
+    } catch (const db::Error& e) {
+        error = e.message();
+        return false;
+    }
+    return true;
+}
+
+void Tfmsql::releaseSession()
+{
+    if (!m_session)
+        return;
+    try {
+        m_session->close();
+    } catch (const db::Error& e) {
+        TSQLD01::AddErrorLog(kWindow, QStringLiteral("FormClose"), e.message());
+    }
+    m_users.clear();
+    m_passwords.clear();
+}
+
+void Tfmsql::testConnection()
+{
+    if (!m_session)
+        return;
+    const bool alive = m_session->isConnected()
+        && WaitOffThread([session = m_session.get()] { return session->ping(); });
+    const QString ok = message("fmsql.testconn", "Test connection is OK!");
+    if (alive) {
+        DialogService::instance().inform(ok);
+        return;
+    }
+    if (AskYesNo(message("fmsql.connectionlost",
+                         "The server no longer answers this session; it has been dropped and its uncommitted work "
+                         "is lost. Connect again?"))
+        != DialogService::Answer::Yes)
+        return;
+    try {
+        m_session->close();
+        WaitOffThread([session = m_session.get()] { session->open(); });
+    } catch (const db::Error& e) {
+        ShowError(e.message());
+        return;
+    }
+    DialogService::instance().inform(ok);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+ActivityLogTarget Tfmsql::activityTarget()
+{
+    const AppSettings& globals = m_main.settings();
+    ActivityLogTarget target;
+    target.log = &m_activityLog;
+    target.currentLogFile = &m_currentLogFile;
+    target.logFilePattern = m_settings.logFileName.isEmpty() ? globals.logPattern : m_settings.logFileName;
+    target.autosave = m_settings.autosave;
+    target.databaseLabel = m_databaseLabel;
+    target.programFolder = globals.programFolder;
+    target.hostName = globals.hostName;
+    target.osUserName = globals.osUserName;
+    target.settings = &m_main.settingsDocument();
+    return target;
+}
+
+void Tfmsql::AddActivityLog(const QString& kind, const QString& statement, int status, const QString& info,
+                            const QString& writeBack)
+{
+    ActivityLogTarget target = activityTarget();
+    TSQLD01::AddActivityLog(target, kind, statement, status, writeBack.isNull() ? m_main.settings().writeBack : writeBack,
+                            info);
+}
+
+void Tfmsql::AddExecutedSQL(const QString& statement)
+{
+    const AppSettings& globals = m_main.settings();
+    const QString error = history::AddExecutedSQL(m_recent, globals.compareDepth, globals.historyPath,
+                                                  m_databaseLabel, statement);
+    if (!error.isEmpty())
+        TSQLD01::AddErrorLog(kWindow, QStringLiteral("AddExecutedSQL"), error);
+}
+
+void Tfmsql::showResultPage()
+{
+    if (pc1->currentWidget() != tsdbms)
+        pc1->setCurrentWidget(tsresult);
+}
+
+QString Tfmsql::RunSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)
+{
+    return m_run->runSqlForWindow(query, text, showErrors, openAsQuery);
+}
+
+void Tfmsql::showLookupSql()
+{
+    Tfmtsql window(*this, m_main.settings().historyPath, this);
+    window.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets
+
+int Tfmsql::sheetCount() const
+{
+    return tcmain->count();
+}
+
+int Tfmsql::currentSheet() const
+{
+    return tcmain->currentIndex();
+}
+
+TmyEditor* Tfmsql::editorAt(int index) const
+{
+    return qobject_cast<TmyEditor*>(tcmain->widget(index));
+}
+
+TmyEditor* Tfmsql::currentEditor() const
+{
+    return editorAt(tcmain->currentIndex());
+}
+
+QString Tfmsql::sheetCaption(int index) const
+{
+    return tcmain->tabText(index);
+}
+
+bool Tfmsql::newSheet()
+{
+    if (tcmain->count() >= MaxSheets) {
+        // The table's English text lacks the blank before the number; Chinese takes none.
+        QString text = Ttools01::TrimText(message("fmsql.newtabexceed", "The number of sheet can not exceed"));
+        if (CurrentLanguageNumber() == LanguageEnglish)
+            text += QLatin1Char(' ');
+        DialogService::instance().inform(text + QString::number(MaxSheets) + QLatin1Char('!'));
+        return false;
+    }
+    auto* editor = new TmyEditor(tcmain);
+    editor->SetHideSelection(false);
+    editor->SetCurrHighlight(true);
+    editor->SetGutterWidth(6 * editor->CharWidth());
+    editor->SetParser(&m_sper1);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+            [this, editor](const QPoint& at) { m_editorMenu->popup(editor->mapToGlobal(at)); });
+    connect(editor, &TmyEditor::OnUpdateCaret, this, &Tfmsql::updateCaretPanel);
+    connect(editor, &TmyEditor::OnChange, this, &Tfmsql::updateCaretPanel);
+    if (m_recovery)
+        m_recovery->watch(editor);
+    const int index = tcmain->addTab(editor, worksheetnames::NewSheetCaption());
+    tcmain->setCurrentIndex(index);
+    if (index > 0)
+        editor->setFocus();
+    return true;
+}
+
+void Tfmsql::switchToSheet(int index)
+{
+    if (TmyEditor* editor = editorAt(index)) {
+        editor->raise();
+        updateCaretPanel();
+    }
+}
+
+void Tfmsql::closeCurrentSheet()
+{
+    if (tcmain->count() <= 1)
+        return;
+    TmyEditor* editor = currentEditor();
+    if (!Ttools01::TrimText(editor->Text()).isEmpty()
+        && AskYesNo(message("fmsql.closetabconfirm", "Are you sure to close this sheet with some words in editor?"))
+            != DialogService::Answer::Yes)
+        return;
+    const int index = tcmain->currentIndex();
+    if (m_recovery)
+        m_recovery->forget(editor);
+    tcmain->removeTab(index);
+    delete editor;
+    tcmain->setCurrentIndex(qMin(index, tcmain->count() - 1));
+    switchToSheet(tcmain->currentIndex());
+}
+
+void Tfmsql::renameSheet(int index)
+{
+    if (index < 0 || index >= tcmain->count())
+        return;
+    QString answer = tcmain->tabText(index);
+    if (!DialogService::instance().inputBox(message("fmsql.changecaption", "Change Caption"),
+                                            message("fmsql.newcaption", "New Caption:"), answer))
+        return;
+    const QString caption = worksheetnames::RenamedCaption(answer);
+    if (!caption.isEmpty())
+        tcmain->setTabText(index, caption);
+}
+
+void Tfmsql::saveEditorSequential()
+{
+    if (g_saveQueueMaximum == 0) {
+        QString answer = QStringLiteral("0");
+        if (!DialogService::instance().inputBox(message("fmsql.saveeditor", "Save SQL Editor"),
+                                                message("fmsql.saveseq", "Please input the max queue number:"),
+                                                answer))
+            return;
+        bool ok = false;
+        const int maximum = Ttools01::TrimText(answer).toInt(&ok);
+        if (!ok) {
+            ShowError(QLatin1Char('\'') + answer + QStringLiteral("' is not a valid integer value"));
+            return;
+        }
+        g_saveQueueMaximum = qMax(0, maximum);
+        if (g_saveQueueMaximum == 0)
+            return;
+    }
+    m_sequence = worksheetnames::NextSequence(m_sequence, g_saveQueueMaximum);
+    QStringList captions;
+    QStringList texts;
+    for (int i = 0; i < sheetCount(); ++i) {
+        captions.append(sheetCaption(i));
+        texts.append(editorAt(i)->Text());
+    }
+    const QString path = worksheetnames::SequentialFileName(m_main.settings().programFolder, m_databaseLabel, m_sequence);
+    QString error;
+    if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), true, &error))
+        ShowError(error);
+}
+
+void Tfmsql::loadTexts(const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        const bool reuse = currentEditor() && currentEditor()->Text().isEmpty();
+        if (!reuse && sheetCount() >= MaxSheets) {
+            // Beyond eight sheets the rest go at the end of the last one, so nothing is dropped.
+            currentEditor()->SetText(currentEditor()->Text() + QStringLiteral("\r\n\r\n") + text);
+        } else {
+            if (!reuse)
+                newSheet();
+            currentEditor()->SetText(text);
+        }
+        if (m_recovery)
+            m_recovery->markChanged(currentEditor());
+    }
+}
+
+void Tfmsql::flushRecovery()
+{
+    if (m_recovery)
+        m_recovery->flush();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Creates the main window's worksheets, and at start-up offers the sheet texts that a run which
+// crashed or was killed left in its recovery files.
+#include "app/childwindows.h"
+#include "worksheet/recoverystore.h"
+
+class TfmsqlFactory : public WorksheetFactory {
+public:
+    explicit TfmsqlFactory(const QString& programFolder);
+
+    QWidget* createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error) override;
+
+    RecoveryStore& recovery() { return m_recovery; }
+
+private:
+    RecoveryStore m_recovery;
+};
+
+// Asks whether to reopen the texts a previous run left behind; Yes opens them in an editor-only
+// worksheet, and either answer removes the old files. Returns the worksheet opened, or nullptr.
+QWidget* OfferRecoveredTexts(Tfmmain& main, TfmsqlFactory& factory);

@@ -1,0 +1,362 @@
+// The worksheet window: set-up on a scripted Oracle session and on a real SQLite file, the
+// editor-only worksheet, the close question, sheets, Test Connection, the history hook and recovery.
+#include "app/tfmmain.h"
+#include "app/windowlist.h"
+#include "base/tsqld01.h"
+#include "common/guitest.h"
+#include "common/scripteddialogs.h"
+#include "common/scripteddriver.h"
+#include "common/tempfolder.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "editor/tmyeditor.h"
+#include "worksheet/recoverystore.h"
+#include "worksheet/serverversion.h"
+#include "worksheet/tfmsql.h"
+#include "worksheet/tfmsqlfactory.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kVersionSql = QString::fromLatin1(kServerVersionSql);
+
+class WorksheetTest : public ::testing::Test {
+protected:
+    WorksheetTest()
+    {
+        testApplication();
+        Tfmmain::Options options;
+        options.showSplash = false;
+        main = std::make_unique<Tfmmain>(dir.folder(), options);
+        main->settings().historyPath = dir.file("sqltemp.dat");
+        driver.onRows(kVersionSql, {"VERSION"}, {{db::Value::fromText("11.2.0.1.0 - Production")}});
+        record.user = "scott";
+        record.password = "tiger";
+        record.server = "ORCL";
+    }
+
+    // A worksheet set up on the scripted session, its set-up texts dropped from the transcript.
+    std::unique_ptr<Tfmsql> openWorksheet(int number = 2)
+    {
+        auto sheet = std::make_unique<Tfmsql>(*main, nullptr);
+        QString error;
+        EXPECT_TRUE(sheet->setUp(number, record, error)) << error.toStdString();
+        driver.clearTranscript();
+        return sheet;
+    }
+
+    // Sends the close box's event; true when the window agreed to close.
+    static bool closeWindow(Tfmsql& sheet)
+    {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&sheet, &event);
+        return event.isAccepted();
+    }
+
+    TempFolder dir;
+    ScriptedDriver driver;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Tfmmain> main;
+    db::ConnectParams record;
+};
+
+} // namespace
+
+TEST_F(WorksheetTest, SetUpOpensItsOwnSessionAndReadsTheServer)
+{
+    Ttools01::WriteValue(main->settingsDocument(), "ORCL:Var", "fetchrows", "500");
+    main->settings().fetchRows = 60;
+    auto sheet = std::make_unique<Tfmsql>(*main, nullptr);
+    QString error;
+    ASSERT_TRUE(sheet->setUp(2, record, error));
+
+    EXPECT_EQ(driver.sentTexts(), QStringList{kVersionSql});
+    EXPECT_FALSE(driver.lastConnect().autoCommit) << "nothing is kept without the user's commit";
+    EXPECT_EQ(sheet->serverVersion(), "11");
+    EXPECT_EQ(sheet->databaseLabel(), "ORCL(2)");
+    EXPECT_EQ(sheet->userLabel(), "SCOTT");
+    EXPECT_EQ(sheet->connectionSection(), "ORCL:Var");
+    EXPECT_EQ(sheet->windowTitle(), "LoginID:SCOTT>>ORCL(2)");
+    EXPECT_EQ(sheet->fetchRows(), 60) << "500 is out of range: the global value applies";
+    EXPECT_EQ(sheet->qumain()->fetchRows(), 60);
+    EXPECT_TRUE(main->windowList()->captions().contains("SCOTT>>ORCL(2)"));
+    EXPECT_TRUE(sheet->activityLog().contains("LoginID:SCOTT>>ORCL(2)"));
+    EXPECT_EQ(sheet->sheetCount(), 1);
+    EXPECT_EQ(sheet->statusText(1), "Record");
+    EXPECT_EQ(sheet->userList(), QStringList{"scott"});
+    for (const char* name : {"cbar", "tcmain", "pc1", "tsresult", "tsplan", "tsdbms", "dgecho", "sb01", "Panel4",
+                             "paview", "pihelp", "ckihelp", "edinum", "edlnum", "rgihelp", "edoutsize", "ckout"})
+        EXPECT_TRUE(sheet->findChild<QObject*>(name)) << name;
+    for (const char* name : {"acnewts", "acclosets", "acsaveseq", "actestconn", "acexecsql", "accommit", "actsql"})
+        EXPECT_TRUE(sheet->action(name)) << name;
+}
+
+TEST_F(WorksheetTest, SetUpFailuresAndAnUnreadableVersion)
+{
+    driver.onError(kVersionSql, "ORA-00942: table or view does not exist"); // after the banner's answer
+    auto readable = openWorksheet(2);
+    EXPECT_EQ(readable->serverVersion(), "11");
+    auto unreadable = openWorksheet(3);
+    EXPECT_EQ(unreadable->serverVersion(), "9");
+
+    driver.setConnectError("ORA-01017: invalid username/password; logon denied");
+    Tfmsql failed(*main, nullptr);
+    QString error;
+    EXPECT_FALSE(failed.setUp(3, record, error));
+    EXPECT_EQ(error, "ORA-01017: invalid username/password; logon denied");
+}
+
+TEST(WorksheetLocal, SetUpOnARealSqliteFile)
+{
+    testApplication();
+    TempFolder dir;
+    ScriptedDialogs dialogs;
+    Tfmmain::Options options;
+    options.showSplash = false;
+    Tfmmain main(dir.folder(), options);
+    main.settings().historyPath = dir.file("sqltemp.dat");
+    db::ConnectParams local;
+    local.kind = db::ConnectParams::Kind::Local;
+    local.server = dir.file("local.db");
+    Tfmsql sheet(main, nullptr);
+    QString error;
+    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    EXPECT_EQ(sheet.databaseLabel(), "local.db(2)");
+    EXPECT_EQ(sheet.serverVersion(), "9");
+
+    db::Query create(sheet.session());
+    create.setSql("create table t(a integer)");
+    create.execute();
+    sheet.AddExecutedSQL("create table t(a integer)");
+    EXPECT_TRUE(dir.read("sqltemp.dat").contains("|local.db(2)>>create table t(a integer)##\r\n"));
+
+    // The close question's Yes commits: the table is there for the next session.
+    dialogs.answer(DialogService::Answer::Yes);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&sheet, &event);
+    EXPECT_TRUE(event.isAccepted());
+    db::Session again;
+    again.setParams(local);
+    again.open();
+    db::Query check(&again);
+    check.setSql("select count(*) from t");
+    EXPECT_NO_THROW(check.open());
+}
+
+TEST_F(WorksheetTest, TheEditorOnlyWorksheetHasNoDatabaseAndClosesWithoutAQuestion)
+{
+    Tfmsql sheet(*main, nullptr);
+    sheet.setUpWithoutDatabase(0);
+    EXPECT_EQ(sheet.windowTitle(), "===NO DB(>>0)===");
+    EXPECT_EQ(sheet.listCaption(), "===NO DB(>>0)===");
+    EXPECT_TRUE(sheet.findChild<QWidget*>("cbar")->isHidden());
+    EXPECT_TRUE(sheet.findChild<QWidget*>("pc1")->isHidden());
+    EXPECT_TRUE(sheet.findChild<QWidget*>("Panel4")->isHidden());
+    EXPECT_EQ(sheet.session(), nullptr);
+    EXPECT_TRUE(main->windowList()->captions().contains("===NO DB(>>0)==="));
+    EXPECT_TRUE(closeWindow(sheet));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(WorksheetTest, CloseQuestionAnswers)
+{
+    driver.onCount("commit", 0);
+    driver.onCount("rollback", 0);
+    struct Case {
+        DialogService::Answer answer;
+        bool closes;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {DialogService::Answer::Yes, true, {"commit", "rollback"}},
+        {DialogService::Answer::No, true, {"rollback"}},
+        {DialogService::Answer::Cancel, false, {}},
+    };
+    for (const Case& c : cases) {
+        auto sheet = openWorksheet();
+        dialogs.clear();
+        dialogs.answer(c.answer);
+        EXPECT_EQ(closeWindow(*sheet), c.closes);
+        EXPECT_EQ(driver.sentTexts(), c.sent);
+        ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
+        EXPECT_TRUE(dialogs.shownOf("ask")[0].message.endsWith("[DB Name=ORCL(2)]?"));
+        EXPECT_EQ(sheet->session()->isConnected(), !c.closes);
+    }
+}
+
+TEST_F(WorksheetTest, CloseWithADroppedSessionOrAFailedCommit)
+{
+    auto dropped = openWorksheet();
+    driver.loseConnections();
+    EXPECT_TRUE(closeWindow(*dropped)) << "a dropped session has nothing to commit";
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    auto failing = openWorksheet(3);
+    driver.onError("commit", "ORA-02091: transaction rolled back");
+    dialogs.answer(DialogService::Answer::Yes);
+    EXPECT_FALSE(closeWindow(*failing));
+    ASSERT_EQ(dialogs.shownOf("error").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("error")[0].message, "Error found,action failed!(ORA-02091: transaction rolled back)");
+    EXPECT_TRUE(failing->session()->isConnected());
+}
+
+TEST_F(WorksheetTest, SheetsLimitCloseAndRename)
+{
+    auto sheet = openWorksheet();
+    for (int i = 1; i < Tfmsql::MaxSheets; ++i)
+        ASSERT_TRUE(sheet->newSheet());
+    EXPECT_FALSE(sheet->newSheet());
+    EXPECT_EQ(sheet->sheetCount(), 8);
+    ASSERT_EQ(dialogs.shownOf("inform").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "The number of sheet can not exceed 8!");
+
+    // Closing the second of three keeps the third's text, now at position 1.
+    while (sheet->sheetCount() > 3) {
+        sheet->switchToSheet(sheet->sheetCount() - 1);
+        sheet->findChild<QTabWidget*>("tcmain")->setCurrentIndex(sheet->sheetCount() - 1);
+        sheet->closeCurrentSheet();
+    }
+    sheet->editorAt(1)->SetText("select 2 from dual");
+    sheet->editorAt(2)->SetText("select 3 from dual");
+    auto* tabs = sheet->findChild<QTabWidget*>("tcmain");
+    tabs->setCurrentIndex(1);
+    dialogs.clear();
+    dialogs.answer(DialogService::Answer::No);
+    sheet->closeCurrentSheet();
+    EXPECT_EQ(sheet->sheetCount(), 3) << "No keeps a sheet with text";
+    dialogs.answer(DialogService::Answer::Yes);
+    sheet->closeCurrentSheet();
+    ASSERT_EQ(sheet->sheetCount(), 2);
+    EXPECT_EQ(sheet->currentSheet(), 1);
+    EXPECT_EQ(sheet->currentEditor()->Text(), "select 3 from dual");
+
+    struct Rename {
+        QString answer;
+        QString caption;
+    };
+    const Rename renames[] = {{QString(30, 'a'), QString(20, 'a') + ' '},
+                              {QString(500, 'b'), QString(20, 'b') + ' '},
+                              {"   ", QString(20, 'b') + ' '},
+                              {" mine ", "mine "}};
+    for (const Rename& r : renames) {
+        dialogs.input(r.answer);
+        sheet->renameSheet(1);
+        EXPECT_EQ(sheet->sheetCaption(1), r.caption);
+    }
+
+    // The last sheet is never closed.
+    tabs->setCurrentIndex(0);
+    dialogs.answer(DialogService::Answer::Yes);
+    sheet->closeCurrentSheet();
+    sheet->closeCurrentSheet();
+    EXPECT_EQ(sheet->sheetCount(), 1);
+}
+
+TEST_F(WorksheetTest, SaveEditorSequentialRingOfFiles)
+{
+    auto sheet = openWorksheet();
+    sheet->currentEditor()->SetText("select 1 from dual");
+    dialogs.input("3");
+    for (int i = 0; i < 4; ++i)
+        sheet->saveEditorSequential();
+    for (const char* name : {"quillmate_editor_ORCL(2)0.save", "quillmate_editor_ORCL(2)1.save",
+                             "quillmate_editor_ORCL(2)2.save"})
+        EXPECT_TRUE(dir.read(name).endsWith("\r\nselect 1 from dual\r\n")) << name;
+    EXPECT_FALSE(dir.exists("quillmate_editor_ORCL(2)3.save"));
+    EXPECT_EQ(dialogs.shownOf("input").size(), 1) << "the maximum is asked once per run";
+}
+
+TEST_F(WorksheetTest, TestConnectionPingsAndReopensADroppedSession)
+{
+    auto sheet = openWorksheet();
+    sheet->testConnection();
+    EXPECT_TRUE(driver.sentTexts().isEmpty()) << "a ping, not a reconnection";
+    ASSERT_EQ(dialogs.shownOf("inform").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "Test connection is OK!");
+
+    driver.loseConnections();
+    dialogs.clear();
+    dialogs.answer(DialogService::Answer::Yes);
+    sheet->testConnection();
+    EXPECT_EQ(dialogs.shownOf("ask").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("inform").size(), 1);
+    EXPECT_TRUE(sheet->session()->isConnected());
+
+    driver.loseConnections();
+    driver.setConnectError("ORA-12541: TNS:no listener");
+    dialogs.clear();
+    dialogs.answer(DialogService::Answer::Yes);
+    sheet->testConnection();
+    ASSERT_EQ(dialogs.shownOf("error").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("error")[0].message, "ORA-12541: TNS:no listener");
+}
+
+TEST_F(WorksheetTest, HistoryHookFollowsSqlMaxAndSurvivesAFailedWrite)
+{
+    main->settings().compareDepth = 0;
+    auto sheet = openWorksheet();
+    main->settings().compareDepth = 5; // raised in Preferences while the worksheet is open
+    sheet->AddExecutedSQL("select 1 from dual");
+    sheet->AddExecutedSQL("select 1 from dual");
+    sheet->AddExecutedSQL("alter user scott identified by lion");
+    const QByteArray bytes = dir.read("sqltemp.dat");
+    EXPECT_EQ(bytes.count("|ORCL(2)>>select 1 from dual##\r\n"), 1);
+    EXPECT_FALSE(bytes.contains("lion"));
+
+    ErrorLog::reset();
+    QDir(dir.path()).mkdir("folder");
+    main->settings().historyPath = dir.file("folder");
+    EXPECT_NO_THROW(sheet->AddExecutedSQL("select 2 from dual"));
+    EXPECT_TRUE(ErrorLog::text().contains("AddExecutedSQL")) << ErrorLog::text().toStdString();
+}
+
+TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
+{
+    driver.onCount("commit", 0);
+    auto sheet = openWorksheet();
+    sheet->runCommand("accommit");
+    QElapsedTimer waited;
+    waited.start();
+    while (!dir.read("sqltemp.dat").contains(">>Commit##") && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
+    EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
+}
+
+TEST_F(WorksheetTest, AKilledProgramsSheetTextComesBackAtTheNextStart)
+{
+    {
+        RecoveryStore store(dir.folder(), "killed");
+        auto* sheet = new Tfmsql(*main, &store);
+        sheet->setUpWithoutDatabase(0);
+        sheet->currentEditor()->SetText("select 'typed' from dual");
+        emit sheet->currentEditor()->OnChange();
+        sheet->flushRecovery();
+        // No close: the program dies with the worksheet open.
+        delete sheet;
+    }
+    TfmsqlFactory next(dir.folder());
+    dialogs.answer(DialogService::Answer::Yes);
+    auto* restored = static_cast<Tfmsql*>(OfferRecoveredTexts(*main, next));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->worksheetNumber(), 0);
+    EXPECT_EQ(restored->currentEditor()->Text(), "select 'typed' from dual");
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+
+    // Closing it normally leaves nothing to offer again.
+    main->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfmsqlFactory later(dir.folder());
+    EXPECT_EQ(OfferRecoveredTexts(*main, later), nullptr);
+    EXPECT_EQ(dialogs.shownOf("ask").size(), 1);
+}

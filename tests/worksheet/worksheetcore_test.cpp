@@ -1,0 +1,114 @@
+// Per-connection settings, the worksheet's names and files, and the recovery files.
+#include "common/tempfolder.h"
+#include "worksheet/connectionsettings.h"
+#include "worksheet/recoverystore.h"
+#include "worksheet/worksheetnames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(ConnectionSettings, EveryValueIsCheckedAgainstItsRange)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* autosave;
+        const char* logFileName;
+        int fetchRows;
+        const char* search;
+        int helpSource;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"autosave", "1", "1", "^A.log", 50, "AAAAAAA%", 0},
+        {"autosave", "2", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"autosave", "yes", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"logfilename", "ws.log", "0", "ws.log", 50, "AAAAAAA%", 0},
+        {"fetchrows", "30", "0", "^A.log", 30, "AAAAAAA%", 0},
+        {"fetchrows", "300", "0", "^A.log", 300, "AAAAAAA%", 0},
+        {"fetchrows", "-1", "0", "^A.log", -1, "AAAAAAA%", 0},
+        {"fetchrows", "500", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"fetchrows", "29", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"fetchrows", "-2", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"fetchrows", "many", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"fetchrows", "99999999999999999999", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"searchparameter", "EMP%", "0", "^A.log", 50, "EMP%", 0},
+        {"ihelpallobjects", "2", "0", "^A.log", 50, "AAAAAAA%", 2},
+        {"ihelpallobjects", "3", "0", "^A.log", 50, "AAAAAAA%", 0},
+        {"ihelpallobjects", "-1", "0", "^A.log", 50, "AAAAAAA%", 0},
+    };
+    for (const Case& c : cases) {
+        KeyDocument doc;
+        if (c.key)
+            Ttools01::WriteValue(doc, "ORCL:Var", c.key, c.value);
+        const ConnectionSettings s = ReadConnectionSettings(doc, ConnectionSection("ORCL"), "^A.log", 50);
+        const std::string name = c.key ? std::string(c.key) + "=" + c.value : "missing";
+        EXPECT_EQ(s.autosave, c.autosave) << name;
+        EXPECT_EQ(s.logFileName, c.logFileName) << name;
+        EXPECT_EQ(s.fetchRows, c.fetchRows) << name;
+        EXPECT_EQ(s.searchParameter, c.search) << name;
+        EXPECT_EQ(s.inputHelpSource, c.helpSource) << name;
+    }
+    EXPECT_EQ(CheckedPopupCount(1), 2);
+    EXPECT_EQ(CheckedPopupCount(10), 10);
+    EXPECT_EQ(CheckedListLength(14), 100);
+    EXPECT_EQ(CheckedListLength(200), 200);
+}
+
+TEST(WorksheetNames, CaptionsAndSequentialFiles)
+{
+    EXPECT_EQ(worksheetnames::NoDatabaseCaption(0), "===NO DB(>>0)===");
+    EXPECT_EQ(worksheetnames::NewSheetCaption(QDateTime(QDate(2016, 1, 20), QTime(10, 35, 12, 345))),
+              "SQL20103512345  ");
+
+    EXPECT_EQ(worksheetnames::RenamedCaption("  my sheet  "), "my sheet ");
+    EXPECT_EQ(worksheetnames::RenamedCaption(QString(30, 'x')), QString(20, 'x') + ' ');
+    EXPECT_EQ(worksheetnames::RenamedCaption(QString(500, 'y')), QString(20, 'y') + ' ');
+    EXPECT_EQ(worksheetnames::RenamedCaption(" \t "), QString());
+
+    // A maximum of 3 after the counter's start at 1 gives 2, 0, 1, 2.
+    int counter = 1;
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        counter = worksheetnames::NextSequence(counter, 3);
+        names << worksheetnames::SequentialFileName("/p/", "ORCL(2)", counter);
+    }
+    EXPECT_EQ(names, (QStringList{"/p/quillmate_editor_ORCL(2)2.save", "/p/quillmate_editor_ORCL(2)0.save",
+                                  "/p/quillmate_editor_ORCL(2)1.save", "/p/quillmate_editor_ORCL(2)2.save"}));
+    EXPECT_EQ(worksheetnames::SequentialFileName("/p/", "a/b:c(1)", 0), "/p/quillmate_editor_a_b_c(1)0.save");
+    const QString frame(24, '=');
+    EXPECT_EQ(worksheetnames::SequentialText({"A", "B"}, {"x\r\ny", ""}),
+              (QStringList{frame + "A" + frame, "x", "y", frame + "B" + frame}));
+}
+
+TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
+{
+    TempFolder dir;
+    QList<RecoveryStore::Orphan> found;
+    {
+        RecoveryStore crashed(dir.folder(), "run1");
+        const int kept = crashed.newSlot();
+        const int closed = crashed.newSlot();
+        ASSERT_TRUE(crashed.save(kept, QString::fromUtf8("select '中' from dual")));
+        ASSERT_TRUE(crashed.save(closed, "closed normally"));
+        crashed.remove(closed);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther;
+        EXPECT_FALSE(QFileInfo(crashed.pathOf(kept)).permissions() & others);
+
+        RecoveryStore alive(dir.folder(), "run2");
+        EXPECT_TRUE(alive.orphans().isEmpty()) << "run1 still holds its lock";
+    }
+    // run1 ended without removing its text: the next start finds it. A run killed before it kept
+    // any text left only its lock file, naming a process that is gone.
+    dir.write("quillmate_recover_dead.lock", "999999999\nquillmate\n\n");
+    RecoveryStore next(dir.folder(), "run3");
+    found = next.orphans();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].text, QString::fromUtf8("select '中' from dual"));
+    RecoveryStore::discard(found);
+    EXPECT_TRUE(next.orphans().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.lock"}), QStringList{"quillmate_recover_run3.lock"})
+        << "only the live run keeps a lock file";
+}
