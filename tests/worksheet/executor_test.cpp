@@ -160,6 +160,18 @@ TEST_F(ExecutorTest, ARejectedStatementIsShownAndLoggedButNotRecorded)
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
+TEST_F(ExecutorTest, AFiveMegabyteStatementRunsAndTheStatusBarKeepsItsHead)
+{
+    const QString literal(5 * 1024 * 1024, u'x');
+    ASSERT_TRUE(runSql(QStringLiteral("select length('") + literal + QStringLiteral("') from dual")));
+    EXPECT_EQ(host.panels[1], QStringLiteral("1 record(s)"));
+    EXPECT_EQ(host.panels[3].size(), 4 + 1000);
+    EXPECT_EQ(host.query.field(0).asString(), QString::number(literal.size()));
+    ASSERT_TRUE(runSql(QStringLiteral("select no_such_column, '") + literal + QStringLiteral("' from dual")));
+    EXPECT_LE(host.panels[3].size(), 4 + 10000);
+    EXPECT_EQ(host.logs.last().statement.size(), literal.size() + 35);
+}
+
 TEST_F(ExecutorTest, FetchSizeGivesMinusOneUntilLastFetchesEverything)
 {
     fillNumbers(100);
