@@ -123,7 +123,7 @@ TCustomSkyEdit::TCustomSkyEdit(QWidget* parent)
     m_blink.setInterval(std::max(100, QApplication::cursorFlashTime() / 2));
     connect(&m_blink, &QTimer::timeout, this, [this]() {
         m_caretVisible = !m_caretVisible;
-        viewport()->update(caretRect());
+        viewport()->update(m_shownCaret);
     });
     m_autoScroll.setInterval(50);
     connect(&m_autoScroll, &QTimer::timeout, this, &TCustomSkyEdit::autoScroll);
@@ -243,14 +243,17 @@ void TCustomSkyEdit::SetCaretXY(SkyPos pos)
 
 void TCustomSkyEdit::SetCaretX(int col)
 {
+    BeginPaintLock();
     m_doc.SetCaret(SkyPos{std::max(col, 1), m_doc.Caret().line});
-    updateCaret();
+    EndPaintLock();
 }
 
 void TCustomSkyEdit::SetCaretY(int line)
 {
+    // The current-line band moves with the caret, so the view is drawn again.
+    BeginPaintLock();
     m_doc.SetCaret(SkyPos{m_doc.Caret().col, line});
-    updateCaret();
+    EndPaintLock();
 }
 
 void TCustomSkyEdit::SetTopLine(int line)
@@ -373,7 +376,10 @@ void TCustomSkyEdit::updateCaret()
     const SkyPos caret = m_doc.Caret();
     emit OnUpdateCaret(caret.line, caret.col);
     restartBlink();
-    viewport()->update(caretRect());
+    // The caret is drawn over the picture: where it stood is copied back from the picture.
+    viewport()->update(m_shownCaret);
+    m_shownCaret = caretRect();
+    viewport()->update(m_shownCaret);
     emitSelectionChanged();
 }
 

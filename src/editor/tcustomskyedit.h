@@ -302,6 +302,7 @@ private:
     SkyPos m_reportedActive{0, 0};
     bool m_reportedModified = false;
     bool m_caretVisible = false;
+    QRect m_shownCaret;
     QTimer m_blink;
     QString m_preedit;
     // The view as last drawn; a caret blink or an expose only copies from it.

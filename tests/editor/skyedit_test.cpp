@@ -295,9 +295,9 @@ TEST_F(SkyEditTest, WheelScrollBarsAndAutoScrollLeaveOrMoveTheCaretAsMeant)
     const QPoint below(50, ed->viewport()->height() + 60);
     QMouseEvent move(QEvent::MouseMove, below, ed->viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(ed->viewport(), &move);
-    QTest::qWait(130);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ed->TopLine() >= 1 + 2 * rows; }, 5000));
     QTest::mouseRelease(ed->viewport(), Qt::LeftButton, {}, QPoint(50, ed->viewport()->height() + 60));
-    EXPECT_GE(ed->TopLine(), 1 + 2 * rows);
+    EXPECT_EQ((ed->TopLine() - 1) % rows, 0); // whole pages
     EXPECT_EQ(ed->CaretXY().line, ed->TopLine() + rows - 1);
     EXPECT_EQ(ed->SelBegin(), (SkyPos{1, 1}));
 }
