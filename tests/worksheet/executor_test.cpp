@@ -160,6 +160,18 @@ TEST_F(ExecutorTest, ARejectedStatementIsShownAndLoggedButNotRecorded)
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
+TEST_F(ExecutorTest, AFiveMegabyteStatementRunsAndTheStatusBarKeepsItsHead)
+{
+    const QString literal(5 * 1024 * 1024, u'x');
+    ASSERT_TRUE(runSql(QStringLiteral("select length('") + literal + QStringLiteral("') from dual")));
+    EXPECT_EQ(host.panels[1], QStringLiteral("1 record(s)"));
+    EXPECT_EQ(host.panels[3].size(), 4 + 1000);
+    EXPECT_EQ(host.query.field(0).asString(), QString::number(literal.size()));
+    ASSERT_TRUE(runSql(QStringLiteral("select no_such_column, '") + literal + QStringLiteral("' from dual")));
+    EXPECT_LE(host.panels[3].size(), 4 + 10000);
+    EXPECT_EQ(host.logs.last().statement.size(), literal.size() + 35);
+}
+
 TEST_F(ExecutorTest, FetchSizeGivesMinusOneUntilLastFetchesEverything)
 {
     fillNumbers(100);
@@ -178,6 +190,31 @@ TEST_F(ExecutorTest, FetchSizeGivesMinusOneUntilLastFetchesEverything)
     host.fetch = 30;
     ASSERT_TRUE(runSql(QStringLiteral("select * from t where id <= 29")));
     EXPECT_EQ(host.panels[1], QStringLiteral("29 record(s)"));
+}
+
+TEST_F(ExecutorTest, AQueryFailingHalfWayThroughFetchingIsAFailure)
+{
+    // Row 50 overflows, so the server fails the query after 49 good rows.
+    const QString failingAt50 = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
+        "select case when i = 50 then abs(-9223372036854775808) else i end from n");
+    host.fetch = -1;
+    ASSERT_TRUE(runSql(failingAt50));
+    EXPECT_EQ(host.errors.size(), 1);
+    EXPECT_EQ(host.logs.last().status, TSQLD01::Fail);
+    EXPECT_TRUE(host.history.isEmpty());
+
+    // Paged, the first step succeeds; Last meets the failure, reports it and keeps the rows that came.
+    host.fetch = 30;
+    ASSERT_TRUE(runSql(failingAt50));
+    EXPECT_EQ(host.panels[1], QStringLiteral("-1 record(s)"));
+    QSignalSpy busy(&executor, &SqlExecutor::busyChanged);
+    ASSERT_TRUE(executor.fetchLast());
+    ASSERT_TRUE(busy.wait(20000));
+    EXPECT_EQ(host.errors.size(), 2);
+    EXPECT_EQ(host.panels[1], QStringLiteral("-1 record(s)"));
+    EXPECT_EQ(host.grid.rowCount(), host.query.recordCount());
+    EXPECT_GE(host.grid.rowCount(), 30);
 }
 
 TEST_F(ExecutorTest, WorkstationCommands)
