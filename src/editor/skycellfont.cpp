@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 SkyCellFont::SkyCellFont(const QFont& font) { SetFont(font); }
@@ -140,15 +141,18 @@ const SkyCellFont::Mask& SkyCellFont::mask(char32_t code, quint8 style)
         painter.setPen(QColor(0, 0, 0));
         painter.drawText(QPointF(pad(), m_ascent), QString::fromUcs4(&shown, 1));
     }
-    m->empty = true;
-    for (int y = 0; y < m->coverage.height() && m->empty; ++y) {
+    int left = width, right = -1, top = m_lineHeight, bottom = -1;
+    for (int y = 0; y < m->coverage.height(); ++y) {
         const uchar* line = m->coverage.constScanLine(y);
         for (int x = 0; x < width; ++x)
             if (line[x]) {
-                m->empty = false;
-                break;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
     }
+    m->ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     return *m;
 }
 
@@ -156,26 +160,33 @@ void SkyCellFont::Composite(QImage& target, const std::vector<Glyph>& glyphs, qu
                             const QRect& clip)
 {
     const QRect area = clip & target.rect();
-    const uint red = qRed(color), green = qGreen(color), blue = qBlue(color);
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const quint32 colorRB = color & 0xFF00FF;
+    const quint32 colorG = color & 0x00FF00;
     for (const Glyph& g : glyphs) {
         const Mask& m = mask(g.code, style);
-        if (m.empty)
+        if (m.ink.isEmpty())
             continue;
-        const int left = g.x - pad();
-        const int top = g.y - m_ascent;
-        const QRect box = QRect(left, top, m.coverage.width(), m.coverage.height()) & area;
+        const QPoint origin(g.x - pad(), g.y - m_ascent);
+        const QRect box = m.ink.translated(origin) & area;
+        if (box.isEmpty())
+            continue;
+        const uchar* coverage = m.coverage.constBits();
+        const qsizetype coverageStride = m.coverage.bytesPerLine();
         for (int y = box.top(); y <= box.bottom(); ++y) {
-            const uchar* a = m.coverage.constScanLine(y - top) + (box.left() - left);
-            QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y)) + box.left();
+            const uchar* a = coverage + (y - origin.y()) * coverageStride + (box.left() - origin.x());
+            quint32* d = reinterpret_cast<quint32*>(bits + y * stride) + box.left();
             for (int x = 0; x < box.width(); ++x) {
-                const uint alpha = a[x];
+                // Coverage 0..255 becomes 0..256, so that full coverage gives the colour exactly.
+                const quint32 alpha = a[x] + (a[x] >> 7);
                 if (alpha == 0)
                     continue;
-                const QRgb under = d[x];
-                const uint inverse = 255 - alpha;
-                d[x] = qRgb(int((red * alpha + uint(qRed(under)) * inverse) / 255),
-                            int((green * alpha + uint(qGreen(under)) * inverse) / 255),
-                            int((blue * alpha + uint(qBlue(under)) * inverse) / 255));
+                const quint32 under = d[x];
+                const quint32 rest = 256 - alpha;
+                const quint32 rb = ((colorRB * alpha + (under & 0xFF00FF) * rest) >> 8) & 0xFF00FF;
+                const quint32 gg = ((colorG * alpha + (under & 0x00FF00) * rest) >> 8) & 0x00FF00;
+                d[x] = 0xFF000000 | rb | gg;
             }
         }
     }

@@ -52,7 +52,7 @@ private:
     // stands `Pad` pixels left of the character's cell, its top at the row's top.
     struct Mask {
         QImage coverage;
-        bool empty = true;
+        QRect ink; // the part of `coverage` that is not blank; empty for a blank character
     };
     const Mask& mask(char32_t code, quint8 style);
     int pad() const { return m_cellWidth; }
