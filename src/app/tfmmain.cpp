@@ -219,6 +219,9 @@ bool Tfmmain::openWorksheet(int number, const db::ConnectParams* record)
     QMdiSubWindow* child = m_mdi->addSubWindow(worksheet);
     child->showMaximized();
     m_mdi->setActiveSubWindow(child);
+    // The login dialog had the keyboard: give it back to the frame, so the new worksheet's editor
+    // takes typing and the menu shortcuts (F9 ...) at once, also where no window manager does it.
+    activateWindow();
     return true;
 }
 

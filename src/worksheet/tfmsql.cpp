@@ -12,6 +12,7 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "db/storedproc.h"
+#include "editor/colorscheme.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
@@ -194,6 +195,7 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 {
     setObjectName(kWindow);
     ApplySqlProfile(m_sper1);
+    ApplyEditorColorScheme(m_sper1, EditorColorScheme());
     m_run = new SqlRunController(*this);
     m_run->setObjectName(QStringLiteral("sqlrun"));
     if (recovery)
@@ -936,7 +938,11 @@ bool Tfmsql::newSheet()
     }
     auto* editor = new TmyEditor(tcmain);
     editor->SetHideSelection(false);
-    editor->SetCurrHighlight(true);
+    const EditorColorScheme scheme; // the default scheme until the user can choose another
+    editor->SetColor(scheme.background);
+    editor->SetCurrHighlight(scheme.currentLine != -1);
+    if (scheme.currentLine >= 0)
+        editor->SetCurrBkgColor(scheme.currentLine);
     editor->SetGutterWidth(6 * editor->CharWidth());
     editor->SetParser(&m_sper1);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -948,8 +954,8 @@ bool Tfmsql::newSheet()
         m_recovery->watch(editor);
     const int index = tcmain->addTab(editor, worksheetnames::NewSheetCaption());
     tcmain->setCurrentIndex(index);
-    if (index > 0)
-        editor->setFocus();
+    // Also the first sheet: a newly opened worksheet takes typing at once.
+    editor->setFocus();
     return true;
 }
 

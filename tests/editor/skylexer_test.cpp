@@ -1,3 +1,4 @@
+#include "editor/colorscheme.h"
 #include "editor/skylexer.h"
 #include "editor/sqlprofile.h"
 
@@ -372,3 +373,26 @@ TEST_F(SqlLexer, NextTokenWidensBackwardsOnlyWhenAsked)
 }
 
 } // namespace
+
+TEST(EditorColorScheme, NamedTokenKindsTakeTheSchemeAndOthersKeepTheirColours)
+{
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    const SkyColor floatBefore = parser.Attr(SkyAttrId::Float).FrgColor();
+    EditorColorScheme scheme;
+    scheme.background = 0xEEEEEE;
+    ApplyEditorColorScheme(parser, scheme);
+    const struct {
+        SkyAttrId id;
+        SkyColor colour;
+    } cases[] = {
+        {SkyAttrId::Words1, 0xFF0000}, {SkyAttrId::NormalText, 0}, {SkyAttrId::Words8, 0},
+        {SkyAttrId::Int3, 0x800080},   {SkyAttrId::Delimiters, 0x80}, {SkyAttrId::Strings, 0xFF},
+        {SkyAttrId::Comments, 0x8000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parser.Attr(c.id).FrgColor(), c.colour) << int(c.id);
+        EXPECT_EQ(parser.Attr(c.id).BkgColor(), 0xEEEEEE) << int(c.id);
+    }
+    EXPECT_EQ(parser.Attr(SkyAttrId::Float).FrgColor(), floatBefore) << "the scheme does not name floats";
+}
