@@ -214,24 +214,56 @@ void Dataset::openResult(std::unique_ptr<Statement> statement, const QString& ta
     emit resultReset();
 }
 
-// The driver appends cells beyond the rows held; they count as rows only once they have bookmarks, after
-// observers were told. Rows that arrived are kept and announced even when the fetch then fails.
+// The driver appends cells beyond the rows held; rows that arrived are kept and announced even when the
+// fetch then fails.
 int Dataset::fetchStep(int rows, bool announce)
 {
     if (!m_statement)
         return 0;
     const size_t before = m_serials.size();
-    const size_t w = size_t(width());
-    int got = 0;
+    bool atEnd = true;
     std::exception_ptr failure;
     try {
-        got = m_statement->fetch(rows, m_cells);
+        atEnd = m_statement->fetch(rows, m_cells) < rows;
     } catch (...) {
         failure = std::current_exception();
     }
-    m_cells.resize(m_cells.size() - m_cells.size() % w);
+    m_cells.resize(m_cells.size() - m_cells.size() % size_t(width()));
+    const int arrived = takeFetched(before, atEnd, announce);
+    if (failure)
+        std::rethrow_exception(failure);
+    return arrived;
+}
+
+void Dataset::fetchChunk(int rows, FetchedRows& chunk)
+{
+    chunk.atEnd = true;
+    if (!m_statement)
+        return;
+    try {
+        chunk.atEnd = m_statement->fetch(rows, chunk.cells) < rows;
+    } catch (...) {
+        chunk.cells.resize(chunk.cells.size() - chunk.cells.size() % size_t(width()));
+        throw;
+    }
+}
+
+int Dataset::appendFetched(FetchedRows chunk)
+{
+    if (!m_statement)
+        return 0;
+    const size_t before = m_serials.size();
+    m_cells.insert(m_cells.end(), std::make_move_iterator(chunk.cells.begin()),
+                   std::make_move_iterator(chunk.cells.end()));
+    return takeFetched(before, chunk.atEnd, true);
+}
+
+// Cells beyond the `before` rows held count as rows only once they have bookmarks, after observers were
+// told. The statement goes at the end of the result.
+int Dataset::takeFetched(size_t before, bool atEnd, bool announce)
+{
     dropChangedRows(before);
-    const size_t arrived = m_cells.size() / w - before;
+    const size_t arrived = m_cells.size() / size_t(width()) - before;
     if (arrived > 0) {
         if (announce)
             emit rowsAboutToBeInserted(int(before), int(before + arrived - 1));
@@ -239,12 +271,10 @@ int Dataset::fetchStep(int rows, bool announce)
         if (announce)
             emit rowsInserted(int(before), int(before + arrived - 1));
     }
-    if (failure || got < rows) {
+    if (atEnd) {
         m_statement.reset();
         m_changedRowIds.clear();
     }
-    if (failure)
-        std::rethrow_exception(failure);
     return int(arrived);
 }
 

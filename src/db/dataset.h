@@ -4,7 +4,8 @@
 // file. Query and StoredProc produce the result; this class holds and edits it.
 //
 // Observers hear of every change of rows twice, before and after it, as item views need. A dataset is
-// used by one thread at a time: a grid attached to it must not read it while a worker thread fetches.
+// used by one thread at a time: a grid attached to it must not read it while a worker thread fetches,
+// except with fetchChunk, which reads rows into a side buffer.
 #include "db/driver.h"
 
 #include <QObject>
@@ -54,6 +55,12 @@ private:
     int m_index;
 };
 
+// Rows read ahead on a worker thread, waiting to join their dataset on its own thread.
+struct FetchedRows {
+    std::vector<Value> cells; // whole rows, one value for each field of the result (hidden ones too)
+    bool atEnd = false;       // the result has no more rows, or reading them failed
+};
+
 // A position in a result set that survives fetching, edits and deletes of other rows; 0 is none.
 // It belongs to one result: another query, or the same one opened again, does not find it.
 using Bookmark = quint32;
@@ -92,6 +99,13 @@ public:
     // Fetches the next step of rows (fetchRows of them); returns how many arrived.
     int fetchMore();
     void fetchRemaining();
+    // fetchMore split in two, so that a slow server holds up a worker thread instead of the thread that
+    // shows the rows. fetchChunk (on the worker) reads up to `rows` further rows into `chunk` and leaves
+    // everything the dataset's own thread reads alone: a grid may go on showing the held rows, but nothing
+    // may fetch or close meanwhile. A failure raises its error with the rows that came before it in `chunk`.
+    // appendFetched (back on the dataset's own thread) adds them as fetchMore would have; returns how many.
+    void fetchChunk(int rows, FetchedRows& chunk);
+    int appendFetched(FetchedRows chunk);
 
     // Visible fields; the row identifier of an editable result is hidden.
     int fieldCount() const { return m_visibleFields; }
@@ -172,6 +186,7 @@ private:
 
     int rowOf(Bookmark serial) const;
     int fetchStep(int rows, bool announce);
+    int takeFetched(size_t before, bool atEnd, bool announce);
     void dropChangedRows(size_t firstRow);
     void appendBookmarks(size_t count);
     void requireActive() const;

@@ -184,6 +184,10 @@ void GridModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
+    if (m_fetcher) {
+        m_fetcher();
+        return;
+    }
     m_lastError.clear();
     try {
         m_dataset->fetchMore();

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 
 namespace db {
 
@@ -29,6 +30,11 @@ public:
 
     const QString& lastError() const { return m_lastError; }
 
+    // Where the rows a view asks for come from: by default this thread fetches them at once. A fetcher
+    // starts the fetch elsewhere instead (a worker, with Dataset::fetchChunk and appendFetched), and the
+    // rows arrive later through the dataset; it refuses a request while its last fetch still runs.
+    void setFetcher(std::function<void()> fetcher) { m_fetcher = std::move(fetcher); }
+
 private:
     bool isCell(const QModelIndex& index) const;
     bool isEditing(int row) const;
@@ -52,6 +58,7 @@ private:
     // that notification would start a second change before the first is complete.
     int m_announcing = 0;
     QString m_lastError;
+    std::function<void()> m_fetcher;
 };
 
 } // namespace db

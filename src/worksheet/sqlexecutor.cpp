@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <limits>
 
 namespace {
 
@@ -502,22 +503,62 @@ bool SqlExecutor::endTransaction(const QString& sql, const QString& historyWord,
         });
 }
 
+// The rows are read into a side buffer on the worker and join the result here, so the grid never reads
+// the result while the worker writes it. A failure, or Cancel, ends the result with the rows that came.
+bool SqlExecutor::startFetch(int rows, std::function<void(db::Query&)> fetched)
+{
+    db::Query* q = m_host.resultQuery();
+    if (!q || !q->isActive() || q->allFetched() || isBusy())
+        return false;
+    m_runner.setSession(q->session());
+    setRunning(true);
+    struct Outcome {
+        db::FetchedRows chunk;
+        QString error;
+        bool cancelled = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool started = m_runner.start(
+        [q, rows, outcome] {
+            try {
+                q->fetchChunk(rows, outcome->chunk);
+            } catch (const std::exception& e) {
+                outcome->error = errorText(e);
+                outcome->cancelled = q->session() && q->session()->cancelRequested();
+            }
+        },
+        [this, q, outcome, fetched = std::move(fetched)] {
+            // Running ends first: the rows arriving may make the grid ask for the next step at once.
+            setRunning(false);
+            q->appendFetched(std::move(outcome->chunk));
+            if (outcome->cancelled) {
+                m_host.setStatusText(1, QString::number(q->recordCount()) + QStringLiteral(" record(s)"));
+            } else if (!outcome->error.isEmpty()) {
+                m_host.showError(outcome->error, QStringLiteral("Error"));
+            } else if (fetched) {
+                fetched(*q);
+            }
+        });
+    if (!started)
+        setRunning(false);
+    return started;
+}
+
+bool SqlExecutor::fetchMore()
+{
+    return startFetch(m_host.resultQuery() ? m_host.resultQuery()->fetchRows() : 0, {});
+}
+
 bool SqlExecutor::fetchLast()
 {
     db::Query* q = m_host.resultQuery();
-    if (!q || !q->isActive())
+    if (!q || q->state() != db::Dataset::State::Browse)
         return false;
-    if (q->state() != db::Dataset::State::Browse)
-        return false;
-    return startOnResult([](db::Query& query) { query.last(); },
-                         [this, q](const QString& error) {
-                             if (!error.isEmpty()) {
-                                 m_host.showError(error, QStringLiteral("Error"));
-                                 return;
-                             }
-                             m_host.setStatusText(1, QString::number(q->recordCount()) + QStringLiteral(" record(s)"));
-                             emit lastFetched();
-                         });
+    return startFetch(std::numeric_limits<int>::max(), [this](db::Query& query) {
+        query.last();
+        m_host.setStatusText(1, QString::number(query.recordCount()) + QStringLiteral(" record(s)"));
+        emit lastFetched();
+    });
 }
 
 QString SqlExecutor::runSqlForWindow(db::Query* query, const QString& text, bool showErrors, bool openAsQuery)

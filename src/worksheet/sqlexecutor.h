@@ -50,7 +50,10 @@ public:
     // outcome; `quiet` (closing the worksheet) leaves both the OK box and the error window to the caller.
     bool commit(bool quiet = false);
     bool rollback(bool quiet = false);
-    // The navigator's Last: fetches every row of the result, then shows the full count.
+    // The grid's next step of rows (fetch rows of them), fetched on the worker while the grid keeps showing
+    // the rows it has. False when nothing started: all fetched, or the worker busy (a fetch already runs).
+    bool fetchMore();
+    // The navigator's Last: fetches every row of the result the same way, then shows the full count.
     bool fetchLast();
     // Runs a tool window's statement on `query` and waits for it while the window keeps answering.
     // Returns the bare error message, empty on success.
@@ -106,6 +109,7 @@ private:
     void setPanelsAtStart();
     void setRunning(bool running);
     bool startOnResult(std::function<void(db::Query&)> work, std::function<void(const QString& error)> done);
+    bool startFetch(int rows, std::function<void(db::Query&)> fetched);
     bool endTransaction(const QString& sql, const QString& historyWord, bool apply, bool quiet);
 
     ExecutionHost& m_host;

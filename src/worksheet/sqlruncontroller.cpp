@@ -142,6 +142,11 @@ bool SqlRunController::prepareClose()
     return true;
 }
 
+void SqlRunController::fetchMore()
+{
+    m_executor.fetchMore();
+}
+
 void SqlRunController::fetchLast()
 {
     m_executor.fetchLast();

@@ -45,7 +45,9 @@ public:
     // Before the worksheet closes: while a statement runs, asks whether to cancel it, and waits for it.
     // False when the user wants to keep the worksheet open.
     bool prepareClose();
-    // The navigator's Last: every row fetched, the full count shown.
+    // The grid's next step of rows, as it scrolls; the navigator's Last: every row fetched, the full count
+    // shown. Both fetch on the worker, like a statement.
+    void fetchMore();
     void fetchLast();
 
     // Runs a statement for a tool window with the worksheet's logging and history. Returns an

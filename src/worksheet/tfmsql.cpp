@@ -461,6 +461,11 @@ QWidget* Tfmsql::buildResultArea()
     dgecho = named(new QTableView(tsresult), "dgecho");
     m_grid = new db::GridModel(this);
     m_grid->setDataset(m_qumain);
+    // Scrolling down fetches on the worker that owns the session, so a slow server never freezes the window.
+    m_grid->setFetcher([this] {
+        if (m_run)
+            m_run->fetchMore();
+    });
     dgecho->setModel(m_grid);
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
     resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_qumain, resultBar));

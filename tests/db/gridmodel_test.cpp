@@ -2,6 +2,7 @@
 #include "sqlitefixture.h"
 
 #include <QAbstractItemModelTester>
+#include <thread>
 
 namespace {
 
@@ -59,6 +60,62 @@ TEST_F(GridModel, rowsBeforeAFailedFetchAreShown)
     EXPECT_EQ(q.recordCount(), 14);
     EXPECT_EQ(model.rowCount(), 14);
     EXPECT_FALSE(model.canFetchMore({}));
+}
+
+// A fetcher takes the view's request; the rows come from a chunk read on another thread while the grid
+// keeps reading the rows it holds, and join it on this thread with a failure's rows kept.
+TEST_F(GridModel, aFetcherReadsChunksOnAnotherThread)
+{
+    fillNumbers(25);
+    struct Case {
+        const char* sql;
+        int rowsAfterChunks; // held after the two chunks of 10
+        bool fails;
+    } cases[] = {
+        {"select id, name from t order by id", 25, false},
+        // abs() of the smallest integer overflows: the server fails at row 15, inside the first chunk.
+        {"select id, abs(case when id = 15 then -9223372036854775807 - 1 else id end) from t order by id", 14,
+         true},
+    };
+    for (const Case& c : cases) {
+        db::Query q(session.get());
+        q.setFetchRows(10);
+        q.setSql(QString::fromLatin1(c.sql));
+        db::GridModel model;
+        Tester tester(&model);
+        model.setDataset(&q);
+        int requests = 0;
+        model.setFetcher([&] { ++requests; });
+        q.open();
+        model.fetchMore({});
+        EXPECT_EQ(requests, 1) << c.sql;
+        EXPECT_EQ(model.rowCount(), 10) << "the fetcher, not the model, fetches: " << c.sql;
+
+        bool failed = false;
+        for (int chunk = 0; chunk < 2 && !q.allFetched(); ++chunk) {
+            db::FetchedRows rows;
+            std::thread worker([&] {
+                try {
+                    q.fetchChunk(10, rows);
+                } catch (const db::Error&) {
+                    failed = true;
+                }
+            });
+            for (int row = 0; row < model.rowCount(); ++row)
+                EXPECT_EQ(model.data(model.index(row, 0)).toInt(), row + 1);
+            worker.join();
+            EXPECT_EQ(rows.cells.size() % 2, 0u) << "whole rows only: " << c.sql;
+            q.appendFetched(std::move(rows));
+        }
+        EXPECT_EQ(failed, c.fails) << c.sql;
+        EXPECT_EQ(model.rowCount(), c.rowsAfterChunks) << c.sql;
+        EXPECT_EQ(q.recordCount(), c.rowsAfterChunks) << c.sql;
+        EXPECT_EQ(model.data(model.index(c.rowsAfterChunks - 1, 0)).toInt(), c.rowsAfterChunks) << c.sql;
+        EXPECT_FALSE(model.canFetchMore({})) << "a failure or the end closes the result: " << c.sql;
+        q.last();
+        EXPECT_EQ(q.recNo(), c.rowsAfterChunks - 1) << c.sql;
+        EXPECT_NE(q.bookmark(), 0u) << c.sql;
+    }
 }
 
 TEST_F(GridModel, editsAnEditableResult)

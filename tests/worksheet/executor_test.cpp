@@ -204,17 +204,22 @@ TEST_F(ExecutorTest, AQueryFailingHalfWayThroughFetchingIsAFailure)
     EXPECT_EQ(host.logs.last().status, TSQLD01::Fail);
     EXPECT_TRUE(host.history.isEmpty());
 
-    // Paged, the first step succeeds; Last meets the failure, reports it and keeps the rows that came.
+    // Paged, the first step succeeds; the next step and Last meet the failure, report it and keep the rows
+    // that came.
     host.fetch = 30;
-    ASSERT_TRUE(runSql(failingAt50));
-    EXPECT_EQ(host.panels[1], QStringLiteral("-1 record(s)"));
-    QSignalSpy busy(&executor, &SqlExecutor::busyChanged);
-    ASSERT_TRUE(executor.fetchLast());
-    ASSERT_TRUE(busy.wait(20000));
-    EXPECT_EQ(host.errors.size(), 2);
-    EXPECT_EQ(host.panels[1], QStringLiteral("-1 record(s)"));
-    EXPECT_EQ(host.grid.rowCount(), host.query.recordCount());
-    EXPECT_GE(host.grid.rowCount(), 30);
+    for (bool last : {false, true}) {
+        host.errors.clear();
+        ASSERT_TRUE(runSql(failingAt50));
+        EXPECT_EQ(host.panels[1], QStringLiteral("-1 record(s)"));
+        QSignalSpy busy(&executor, &SqlExecutor::busyChanged);
+        ASSERT_TRUE(last ? executor.fetchLast() : executor.fetchMore());
+        ASSERT_TRUE(busy.wait(20000));
+        EXPECT_EQ(host.errors.size(), 1) << last;
+        EXPECT_EQ(host.panels[1], QStringLiteral("-1 record(s)")) << last;
+        EXPECT_EQ(host.grid.rowCount(), 49) << last;
+        EXPECT_EQ(host.query.recordCount(), 49) << last;
+        EXPECT_FALSE(executor.fetchMore()) << "the result ended with the failure";
+    }
 }
 
 TEST_F(ExecutorTest, WorkstationCommands)

@@ -4,10 +4,13 @@
 #include "common/scripteddialogs.h"
 #include "common/tempfolder.h"
 #include "db/gridmodel.h"
+#include "db/query.h"
+#include "db/sqlite/sqlitedriver.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -15,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -26,6 +31,8 @@ protected:
         Tfmmain::Options options;
         options.showSplash = false;
         main = std::make_unique<Tfmmain>(dir.folder(), options);
+        if (fetchRows > 0)
+            main->settings().fetchRows = fetchRows;
         sheet = new Tfmsql(*main, nullptr);
         db::ConnectParams record;
         record.kind = db::ConnectParams::Kind::Local;
@@ -61,6 +68,7 @@ protected:
     }
     bool enabled(const char* name) const { return sheet->action(QString::fromLatin1(name))->isEnabled(); }
 
+    int fetchRows = 0; // the global setting's default unless set before SetUp
     TempFolder dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<Tfmmain> main;
@@ -187,4 +195,158 @@ TEST_F(SqlRunWindow, TheNavigatorsLastFetchesEverythingAndShowsTheFullCount)
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("1000 record(s)"));
     EXPECT_EQ(sheet->resultModel()->rowCount(), 1000);
     EXPECT_EQ(sheet->resultView()->currentIndex().row(), 999);
+}
+
+namespace {
+
+// Where the driver's fetches ran, and how many ran at once.
+struct FetchRecord {
+    std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<int> onWindowThread = 0;
+    std::atomic<int> elsewhere = 0;
+    std::atomic<int> running = 0;
+    std::atomic<int> mostAtOnce = 0;
+};
+
+class RecordingStatement : public db::Statement {
+public:
+    RecordingStatement(std::unique_ptr<db::Statement> inner, FetchRecord& record)
+        : m_inner(std::move(inner)), m_record(record)
+    {
+    }
+    void execute(const QString& sql, std::vector<db::Bind>& binds, bool needsResult) override
+    {
+        m_inner->execute(sql, binds, needsResult);
+    }
+    QList<db::FieldInfo> fields() const override { return m_inner->fields(); }
+    int fetch(int maxRows, std::vector<db::Value>& cells) override
+    {
+        ++(std::this_thread::get_id() == m_record.windowThread ? m_record.onWindowThread : m_record.elsewhere);
+        const int now = ++m_record.running;
+        for (int most = m_record.mostAtOnce; now > most && !m_record.mostAtOnce.compare_exchange_weak(most, now);)
+            ;
+        struct Leave {
+            std::atomic<int>& running;
+            ~Leave() { --running; }
+        } leave{m_record.running};
+        return m_inner->fetch(maxRows, cells);
+    }
+    qint64 rowsAffected() const override { return m_inner->rowsAffected(); }
+    db::Value lastRowId() const override { return m_inner->lastRowId(); }
+
+private:
+    std::unique_ptr<db::Statement> m_inner;
+    FetchRecord& m_record;
+};
+
+// The local driver, recording the fetches of its statements.
+class RecordingConnection : public db::Connection {
+public:
+    explicit RecordingConnection(FetchRecord& record) : m_record(record) {}
+    void open(const db::ConnectParams& params) override { m_inner.open(params); }
+    void close() override { m_inner.close(); }
+    bool isConnected() const override { return m_inner.isConnected(); }
+    bool ping() override { return m_inner.ping(); }
+    void cancel() override { m_inner.cancel(); }
+    std::unique_ptr<db::Statement> createStatement() override
+    {
+        return std::make_unique<RecordingStatement>(m_inner.createStatement(), m_record);
+    }
+    QString rowIdName() const override { return m_inner.rowIdName(); }
+
+private:
+    db::SqliteConnection m_inner;
+    FetchRecord& m_record;
+};
+
+class GridFetchWindow : public SqlRunWindow {
+protected:
+    GridFetchWindow()
+    {
+        fetchRows = 100;
+        db::setDriverFactory([this](const db::ConnectParams&) { return std::make_unique<RecordingConnection>(record); });
+    }
+    ~GridFetchWindow() override { db::setDriverFactory({}); }
+
+    QAbstractItemModel& grid() { return *sheet->resultModel(); }
+    QString cell(int row) { return grid().data(grid().index(row, 0)).toString(); }
+
+    FetchRecord record;
+};
+
+// Past the first 100 rows, a row only every few million steps: the next rows take the server a long time.
+const QString kSlowRows = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                                         "select i from n where i <= 100 or i % 1000000 = 0");
+
+} // namespace
+
+TEST_F(GridFetchWindow, ScrollingToTheEndFetchesOnTheWorkerOneStepAtATime)
+{
+    QAbstractItemModelTester tester(&grid(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                        "select i, 'row ' || i from n"));
+    command("acexecsql");
+    ASSERT_EQ(grid().rowCount(), 100);
+    record.onWindowThread = 0;
+
+    int steps = 0;
+    while (grid().canFetchMore({})) {
+        const int before = grid().rowCount();
+        grid().fetchMore({}); // as the view does when it is scrolled to the bottom
+        ASSERT_TRUE(sheet->runner().isRunning()) << "the fetch returned before the rows came";
+        grid().fetchMore({}); // scrolled again while it runs: no second fetch
+        if (steps++ == 0) {
+            EXPECT_TRUE(enabled("accancel"));
+            EXPECT_FALSE(enabled("acexecsql"));
+            EXPECT_EQ(sheet->resultView()->viewport()->cursor().shape(), Qt::BusyCursor);
+        }
+        waitIdle();
+        ASSERT_LE(grid().rowCount() - before, 100) << "one step of fetch rows at a time";
+    }
+    EXPECT_EQ(steps, 100) << "99 steps of 100 rows, then one that finds the end";
+    EXPECT_EQ(grid().rowCount(), 10000);
+    EXPECT_EQ(cell(9999), QStringLiteral("10000"));
+    EXPECT_EQ(record.onWindowThread, 0) << "no fetch ran on the window's thread";
+    EXPECT_GE(record.elsewhere, 100);
+    EXPECT_EQ(record.mostAtOnce, 1);
+    EXPECT_FALSE(enabled("accancel"));
+    EXPECT_TRUE(enabled("acexecsql"));
+    EXPECT_NE(sheet->resultView()->viewport()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(dialogs.shownOf(QStringLiteral("error")).isEmpty());
+}
+
+TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWaits)
+{
+    QAbstractItemModelTester tester(&grid(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    type(kSlowRows);
+    command("acexecsql");
+    ASSERT_EQ(grid().rowCount(), 100);
+    EXPECT_EQ(sheet->statusText(1), QStringLiteral("-1 record(s)"));
+    record.onWindowThread = 0;
+
+    grid().fetchMore({});
+    ASSERT_TRUE(sheet->runner().isRunning());
+    QTest::qWait(300);
+    EXPECT_NE(sheet->statusText(2), QStringLiteral("0 msec(s)")) << "the window answers and shows the time";
+
+    // A new statement waits for the fetch: its command is off, and asked directly it does not start.
+    type(QStringLiteral("select 7"));
+    EXPECT_FALSE(enabled("acexecsql"));
+    sheet->runCommand(QStringLiteral("acexecsql"));
+    EXPECT_FALSE(sheet->runner().executor().runStatement(QStringLiteral("select 7"), true));
+    EXPECT_EQ(sheet->qumain()->sql().join(u' '), kSlowRows);
+
+    sheet->action(QStringLiteral("accancel"))->trigger();
+    waitIdle();
+    EXPECT_TRUE(dialogs.shownOf(QStringLiteral("error")).isEmpty()) << "Cancel is no failure";
+    const int kept = grid().rowCount();
+    EXPECT_GE(kept, 100);
+    EXPECT_EQ(cell(99), QStringLiteral("100"));
+    EXPECT_EQ(sheet->statusText(1), QString::number(kept) + QStringLiteral(" record(s)"));
+    EXPECT_FALSE(grid().canFetchMore({}));
+    EXPECT_EQ(record.onWindowThread, 0);
+
+    command("acexecsql");
+    EXPECT_EQ(sheet->statusText(1), QStringLiteral("1 record(s)"));
+    EXPECT_EQ(cell(0), QStringLiteral("7"));
 }
