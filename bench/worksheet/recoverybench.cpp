@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using benchscript::MB;
@@ -60,31 +63,45 @@ void BM_PauseWritingOnTheWindowThread(benchmark::State& state)
 }
 BENCHMARK(BM_PauseWritingOnTheWindowThread)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// What stays on the window's thread now: the snapshot, the blank test and handing it over. The
-// worker's write is waited for outside the timing, so each round starts idle.
+// What stays on the window's thread now: the snapshot, the blank test and handing it over. Only
+// that part is timed; the worker's write is waited for after it, so each round starts idle. The
+// first rounds copy the line records into pages the system has to hand out afresh; once the
+// allocator keeps blocks of that size the copy lands in memory already mapped, so the first and the
+// least pause are shown apart.
 void BM_PauseWithSnapshot(benchmark::State& state)
 {
     const TSkyStringList& lines = editedScript(state.range(0));
     RecoveryStore store(folder().path() + QLatin1Char('/'), QStringLiteral("bench"));
     const int slot = store.newSlot();
+    std::vector<double> pauses;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         TSkyStringList::Snapshot text = lines.TakeSnapshot();
         if (!text.IsBlank())
             store.saveLater(slot, std::move(text));
-        state.PauseTiming();
+        pauses.push_back(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(pauses.back());
         store.waitForWrites();
-        state.ResumeTiming();
     }
     setBytes(state, state.range(0));
+    state.counters["first_ms"] = pauses.front() * 1e3;
+    state.counters["least_ms"] = *std::min_element(pauses.begin(), pauses.end()) * 1e3;
 }
-BENCHMARK(BM_PauseWithSnapshot)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PauseWithSnapshot)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
-// The snapshot alone.
+// The snapshot alone. Each round replaces the last one, as the worksheet's rounds do, so the copy
+// lands in memory just given back rather than in pages already touched.
 void BM_TakeSnapshot(benchmark::State& state)
 {
     const TSkyStringList& lines = editedScript(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lines.TakeSnapshot());
+    TSkyStringList::Snapshot kept;
+    for (auto _ : state) {
+        kept = TSkyStringList::Snapshot();
+        kept = lines.TakeSnapshot();
+        benchmark::DoNotOptimize(kept);
+        benchmark::ClobberMemory();
+    }
     setBytes(state, state.range(0));
 }
 BENCHMARK(BM_TakeSnapshot)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
