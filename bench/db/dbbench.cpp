@@ -1,10 +1,10 @@
 // Rows per second of Query::open with fetch-all over a 1,000,000-row, 6-column local table, against a
 // plain sqlite3_step loop that reads the same columns into the same value type, and the memory the
 // fetched rows take per cell.
+#include "common/benchtable.h"
 #include "db/query.h"
 #include "db/session.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
@@ -12,36 +12,16 @@
 
 namespace {
 
-constexpr int Rows = 1000000;
-constexpr int Columns = 6;
-const char* const Select = "select id, amount, code, description, note, qty from t";
+using benchtable::Columns;
+using benchtable::Rows;
+using benchtable::Select;
 
 double g_layerRate = 0;
 double g_plainRate = 0;
 
 const QString& databaseFile()
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("bench.db"));
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        const char* fill =
-            "create table t(id integer, amount real, code varchar(10), description varchar(200), note text,"
-            " qty integer);"
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000)"
-            " insert into t select i, i * 0.25, 'C' || (i % 1000),"
-            " 'A longer description of item number ' || i || ' with some padding text after it',"
-            " case when i % 3 = 0 then 'note' end, i % 17 from n;";
-        char* err = nullptr;
-        if (sqlite3_exec(db, fill, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot fill the table: %s\n", err);
-            std::abort();
-        }
-        sqlite3_close(db);
-        return file;
-    }();
-    return path;
+    return benchtable::database("bench.db", benchtable::PlainTable);
 }
 
 void queryOpenFetchAll(benchmark::State& state)

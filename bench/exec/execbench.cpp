@@ -6,6 +6,7 @@
 // - cancelling an endless recursive query: how late the window's event loop answers meanwhile and how
 //   long the statement takes to stop.
 // Times are wall-clock (the work runs on the executor's worker thread).
+#include "common/benchtable.h"
 #include "db/gridmodel.h"
 #include "db/query.h"
 #include "db/session.h"
@@ -26,35 +27,15 @@
 
 namespace {
 
-constexpr int Rows = 1000000;
-constexpr int Columns = 6;
+using benchtable::Columns;
+using benchtable::Rows;
+using benchtable::Select;
 constexpr int Inserts = 10000;
-const char* const Select = "select id, amount, code, description, note, qty from t";
 
+// The plain table plus an empty one for the inserts.
 const QString& databaseFile()
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("bench.db"));
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        const char* fill =
-            "create table t(id integer, amount real, code varchar(10), description varchar(200), note text,"
-            " qty integer);"
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000)"
-            " insert into t select i, i * 0.25, 'C' || (i % 1000),"
-            " 'A longer description of item number ' || i || ' with some padding text after it',"
-            " case when i % 3 = 0 then 'note' end, i % 17 from n;"
-            "create table b(id integer, name varchar(30));";
-        char* err = nullptr;
-        if (sqlite3_exec(db, fill, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot fill the table: %s\n", err);
-            std::abort();
-        }
-        sqlite3_close(db);
-        return file;
-    }();
-    return path;
+    return benchtable::database("bench.db", benchtable::PlainTable + "create table b(id integer, name varchar(30));");
 }
 
 // The process's peak resident memory so far, in bytes.

@@ -2,6 +2,7 @@
 // texts, NULLs): the CSV writer against the sqlite3 shell's ".mode csv" export of the same query, the
 // workbook writer against a bare libxlsxwriter constant-memory loop writing the same cells, and how much
 // the peak memory of each writer grows from 100,000 to 1,000,000 rows beyond what the dataset holds.
+#include "common/benchtable.h"
 #include "db/query.h"
 #include "db/session.h"
 #include "transfer/texport01.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int Rows = 1000000;
-const char* const Select = "select id, amount, code, description, note, qty from t";
+using benchtable::Rows;
+using benchtable::Select;
 
 QTemporaryDir& workDir()
 {
@@ -39,30 +40,18 @@ QString out(const char* name)
     return workDir().filePath(QLatin1String(name));
 }
 
+// Every tenth description is long; a third of the notes are NULL; some codes hold a comma.
 const QString& databaseFile()
 {
-    static const QString path = [] {
-        const QString file = out("bench.db");
-        sqlite3* db = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &db);
-        // Every tenth description is long; a third of the notes are NULL; some codes hold a comma.
-        const char* fill =
-            "create table t(id integer, amount real, code varchar(10), description varchar(400), note text,"
-            " qty integer);"
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000)"
-            " insert into t select i, i * 0.25, 'C' || (i % 1000) || case when i % 50 = 0 then ',x' else '' end,"
-            " case when i % 10 = 0 then printf('%.300c', 'L') || i"
-            " else 'A description of item ' || i end,"
-            " case when i % 3 = 0 then null else 'note \"' || (i % 7) || '\"' end, i % 17 from n;";
-        char* err = nullptr;
-        if (sqlite3_exec(db, fill, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot fill the table: %s\n", err);
-            std::abort();
-        }
-        sqlite3_close(db);
-        return file;
-    }();
-    return path;
+    static const std::string fill =
+        "create table t(id integer, amount real, code varchar(10), description varchar(400), note text,"
+        " qty integer);"
+        + benchtable::Numbers
+        + " insert into t select i, i * 0.25, 'C' || (i % 1000) || case when i % 50 = 0 then ',x' else '' end,"
+          " case when i % 10 = 0 then printf('%.300c', 'L') || i"
+          " else 'A description of item ' || i end,"
+          " case when i % 3 = 0 then null else 'note \"' || (i % 7) || '\"' end, i % 17 from n;";
+    return benchtable::database("export.db", fill);
 }
 
 struct Local {

@@ -241,6 +241,22 @@ QString invalidFieldCount(int n)
     return QStringLiteral("Invalid field count: %1").arg(n);
 }
 
+// The rules both splitters share: empty text has no fields, a negative count is refused, the count is
+// capped, and a failure while splitting becomes the status text in result instead of an exception.
+template <typename Split>
+int guardedSplit(const QString& text, int n, QStringList& result, Split split)
+{
+    if (text.isEmpty())
+        return 0;
+    if (n < 0)
+        return splitFailed(result, invalidFieldCount(n));
+    try {
+        return split(std::min(n, kMaxFields));
+    } catch (const std::exception& e) {
+        return splitFailed(result, failureText(e));
+    }
+}
+
 } // namespace
 
 QString Ttools01::TrimText(const QString& text)
@@ -397,16 +413,11 @@ void Ttools01::DeleteSection(KeyDocument* doc, const QString& section, QString& 
 
 int Ttools01::SplitFields(const QString& text, const QString& separator, bool trim, int n, QStringList& result)
 {
-    if (text.isEmpty())
-        return 0;
-    if (n < 0)
-        return splitFailed(result, invalidFieldCount(n));
-    try {
-        n = std::min(n, kMaxFields);
-        result = QStringList(n + 2);
+    return guardedSplit(text, n, result, [&](int limit) {
+        result = QStringList(limit + 2);
         QStringView rest = trim ? trimmedView(text) : QStringView(text);
         int count = 0;
-        while (count < n && !separator.isEmpty()) {
+        while (count < limit && !separator.isEmpty()) {
             const qsizetype at = rest.indexOf(separator);
             if (at < 0)
                 break;
@@ -416,26 +427,19 @@ int Ttools01::SplitFields(const QString& text, const QString& separator, bool tr
         if (!rest.isEmpty())
             result[++count] = fieldText(rest, trim);
         return count;
-    } catch (const std::exception& e) {
-        return splitFailed(result, failureText(e));
-    }
+    });
 }
 
 int Ttools01::SplitQuotedFields(const QString& text, const QString& separator, bool trim, int n,
                                 QStringList& result)
 {
-    if (text.isEmpty())
-        return 0;
-    if (n < 0)
-        return splitFailed(result, invalidFieldCount(n));
-    try {
-        n = std::min(n, kMaxFields);
+    return guardedSplit(text, n, result, [&](int limit) {
         const QChar quote(u'"');
         const QStringView start = trim ? trimmedView(text) : QStringView(text);
         if (!start.contains(quote) || separator == quote)
-            return SplitFields(text, separator, trim, n, result);
+            return SplitFields(text, separator, trim, limit, result);
 
-        result = QStringList(n + 2);
+        result = QStringList(limit + 2);
         QString work = start.toString();
         work.replace(QLatin1String("\"\""), QLatin1String("\""));
         const bool appended = !work.endsWith(separator);
@@ -445,7 +449,7 @@ int Ttools01::SplitQuotedFields(const QString& text, const QString& separator, b
 
         QStringView s(work);
         int count = 0;
-        while (!s.isEmpty() && count < n) {
+        while (!s.isEmpty() && count < limit) {
             s = trimmedView(s);
             if (s.startsWith(quote)) {
                 const QStringView inner = trimmedView(s.sliced(1));
@@ -470,9 +474,7 @@ int Ttools01::SplitQuotedFields(const QString& text, const QString& separator, b
         if (appended && count > 0 && result[count].endsWith(separator))
             result[count].chop(separator.size());
         return count;
-    } catch (const std::exception& e) {
-        return splitFailed(result, failureText(e));
-    }
+    });
 }
 
 QString Ttools01::ReadValue(const KeyDocument& doc, const QString& section, const QString& key)

@@ -38,6 +38,15 @@ public:
         --m_gapLength;
     }
     void push_back(const T& value) { insert(size(), value); }
+    // The elements in order, without the gap.
+    std::vector<T> toVector() const
+    {
+        std::vector<T> items;
+        items.reserve(size_t(size()));
+        items.insert(items.end(), m_data.begin(), m_data.begin() + m_gapStart);
+        items.insert(items.end(), m_data.begin() + m_gapStart + m_gapLength, m_data.end());
+        return items;
+    }
     void erase(int i)
     {
         moveGap(i);

@@ -235,20 +235,21 @@ bool TSkyStringList::LoadFromStream(QIODevice& stream)
     return true;
 }
 
-bool TSkyStringList::SaveToStream(QIODevice& stream)
+template <typename RecordAt>
+bool TSkyStringList::writeUtf8(QIODevice& stream, int count, RecordAt recordAt, const QByteArray& buffer,
+                               const std::vector<QString>& owned)
 {
     QByteArray chunk;
     chunk.reserve(1 << 20);
-    QString scratch;
     bool ok = true;
-    for (int i = 0; i < Count() && ok; ++i) {
+    for (int i = 0; i < count && ok; ++i) {
         if (i > 0)
             chunk += "\r\n";
-        const Record& r = m_lines[i];
+        const Record& r = recordAt(i);
         if (r.ref >= 0)
-            chunk.append(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit));
+            chunk.append(buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit));
         else
-            chunk += m_owned[size_t(~r.ref)].toUtf8();
+            chunk += owned[size_t(~r.ref)].toUtf8();
         if (chunk.size() >= (1 << 20)) {
             ok = stream.write(chunk) == chunk.size();
             chunk.clear();
@@ -256,8 +257,46 @@ bool TSkyStringList::SaveToStream(QIODevice& stream)
     }
     if (ok && !chunk.isEmpty())
         ok = stream.write(chunk) == chunk.size();
+    return ok;
+}
+
+bool TSkyStringList::SaveToStream(QIODevice& stream)
+{
+    const bool ok = writeUtf8(stream, Count(), [this](int i) -> const Record& { return m_lines[i]; }, m_buffer,
+                              m_owned);
     m_modified = false;
     if (AfterLoadOrSave)
         AfterLoadOrSave();
     return ok;
+}
+
+TSkyStringList::Snapshot TSkyStringList::TakeSnapshot() const
+{
+    Snapshot snapshot;
+    snapshot.m_records = m_lines.toVector();
+    snapshot.m_buffer = m_buffer;
+    snapshot.m_owned = m_owned;
+    return snapshot;
+}
+
+bool TSkyStringList::Snapshot::WriteTo(QIODevice& stream) const
+{
+    return writeUtf8(stream, int(m_records.size()), [this](int i) -> const Record& { return m_records[size_t(i)]; },
+                     m_buffer, m_owned);
+}
+
+bool TSkyStringList::Snapshot::IsBlank() const
+{
+    const auto blank = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    };
+    for (const Record& r : m_records) {
+        if (r.ref < 0) {
+            if (!blank(m_owned[size_t(~r.ref)]))
+                return false;
+        } else if (!blank(QString::fromUtf8(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit)))) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -14,7 +14,30 @@
 class QIODevice;
 
 class TSkyStringList {
+    struct Record {
+        qint64 ref;       // >= 0: offset into the buffer; < 0: ~slot in the owned lines
+        quint32 length;   // bit 31: only characters below 128; bits 0..30: bytes (buffer) or units (owned)
+        qint32 state;
+    };
+    static constexpr quint32 AsciiBit = 0x80000000u;
+
 public:
+    // The text as it stood when taken, safe to read on another thread while the store changes. It
+    // costs a copy of the line records: the loaded buffer and the edited lines are shared, not copied.
+    class Snapshot {
+    public:
+        // True when the text holds nothing but white space.
+        bool IsBlank() const;
+        // Writes the lines as UTF-8 joined with CR LF, as SaveToStream does.
+        bool WriteTo(QIODevice& stream) const;
+
+    private:
+        friend class TSkyStringList;
+        std::vector<Record> m_records;
+        QByteArray m_buffer;
+        std::vector<QString> m_owned;
+    };
+
     TSkyStringList() = default;
     TSkyStringList(const TSkyStringList&) = delete;
     TSkyStringList& operator=(const TSkyStringList&) = delete;
@@ -53,6 +76,7 @@ public:
     void SetTextBytes(const QByteArray& bytes);
     bool LoadFromStream(QIODevice& stream);
     bool SaveToStream(QIODevice& stream);
+    Snapshot TakeSnapshot() const;
 
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
@@ -79,14 +103,10 @@ public:
     std::function<void()> AfterLoadOrSave;
 
 private:
-    struct Record {
-        qint64 ref;       // >= 0: offset into the buffer; < 0: ~slot in the owned lines
-        quint32 length;   // bit 31: only characters below 128; bits 0..30: bytes (buffer) or units (owned)
-        qint32 state;
-    };
-    static constexpr quint32 AsciiBit = 0x80000000u;
-
     Record recordFor(const QString& text);
+    template <typename RecordAt>
+    static bool writeUtf8(QIODevice& stream, int count, RecordAt recordAt, const QByteArray& buffer,
+                          const std::vector<QString>& owned);
     void release(const Record& r);
     void changed();
     void loadBuffer(QByteArray bytes, qsizetype start);

@@ -77,6 +77,13 @@ QByteArray joinCrLf(const QStringList& lines)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool privateFile, QString* error)
 {
+    return writeFileAtomically(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, privateFile, error);
+}
+
+bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, bool privateFile,
+                         QString* error)
+{
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -85,7 +92,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool priv
     }
     if (privateFile && !existed)
         file.setPermissions(kPrivate);
-    if (file.write(bytes) != bytes.size()) {
+    if (!write(file)) {
         setError(error, file.errorString());
         file.cancelWriting();
         return false;

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QIODevice;
+
 namespace platform {
 
 // Splits text into lines at CR LF, a lone CR or a lone LF. A final line break does not start
@@ -24,6 +28,10 @@ bool readText(const QString& path, QString& text, QString* error = nullptr,
 // Replaces the file atomically: the old content stays intact when anything fails.
 // `privateFile` makes a newly created file readable and writable by the user only.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool privateFile, QString* error = nullptr);
+// As above, with the content written by `write` (false when it could not write all of it), so that
+// a large content need not be gathered in memory first.
+bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, bool privateFile,
+                         QString* error = nullptr);
 
 // Writes lines joined and ended by CR LF, atomically.
 bool writeLines(const QString& path, const QStringList& lines, bool privateFile, QString* error = nullptr);

@@ -1,6 +1,8 @@
 #include "worksheet/recoverystore.h"
 
+#include "base/tsqld01.h"
 #include "platform/textfile.h"
+#include "worksheet/recoverywriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,6 +30,12 @@ RecoveryStore::RecoveryStore(const QString& programFolder, const QString& runId)
     m_lock = std::make_unique<QLockFile>(lockPath(m_runId));
     m_lock->setStaleLockTime(0);
     m_lock->tryLock(0);
+    m_writer = std::make_unique<RecoveryWriter>();
+    QObject::connect(m_writer.get(), &RecoveryWriter::failed, m_writer.get(),
+                     [](const QString&, const QString& error) {
+                         TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"), error);
+                     },
+                     Qt::QueuedConnection);
 }
 
 RecoveryStore::~RecoveryStore() = default;
@@ -42,14 +50,19 @@ QString RecoveryStore::pathOf(int slot) const
     return m_folder + kPrefix + m_runId + QLatin1Char('_') + QString::number(slot) + kTextSuffix;
 }
 
-bool RecoveryStore::save(int slot, const QString& text, QString* error)
+void RecoveryStore::saveLater(int slot, TSkyStringList::Snapshot text)
 {
-    return platform::writeFileAtomically(pathOf(slot), text.toUtf8(), true, error);
+    m_writer->write(pathOf(slot), [text = std::move(text)](QIODevice& file) { return text.WriteTo(file); });
 }
 
 void RecoveryStore::remove(int slot)
 {
-    QFile::remove(pathOf(slot));
+    m_writer->remove(pathOf(slot));
+}
+
+void RecoveryStore::waitForWrites()
+{
+    m_writer->waitForIdle();
 }
 
 QList<RecoveryStore::Orphan> RecoveryStore::orphans() const

@@ -5,13 +5,19 @@
 //
 //   RecoveryStore store(folder);               // one per running program
 //   int slot = store.newSlot();                // one per sheet
-//   store.save(slot, editor->Text());          // a few seconds after each change
-//   store.remove(slot);                        // the sheet was closed normally
+//   store.saveLater(slot, lines.TakeSnapshot()); // a few seconds after each change
+//   store.remove(slot);                          // the sheet was closed normally
+//
+// Texts are written on a worker thread; a failure goes to the error log.
+#include "editor/skystringlist.h"
+
 #include <QList>
 #include <QLockFile>
 #include <QString>
 
 #include <memory>
+
+class RecoveryWriter;
 
 class RecoveryStore {
 public:
@@ -27,9 +33,13 @@ public:
     RecoveryStore& operator=(const RecoveryStore&) = delete;
 
     int newSlot() { return ++m_lastSlot; }
-    // Replaces the slot's file atomically (readable by the user only). False with `error`.
-    bool save(int slot, const QString& text, QString* error = nullptr);
+    // Replaces the slot's file with the text, atomically and readable by the user only, on the worker
+    // thread; a newer text replaces one not yet written.
+    void saveLater(int slot, TSkyStringList::Snapshot text);
+    // Removes the slot's file, also when its write is under way.
     void remove(int slot);
+    // Blocks until every text handed over is in its file.
+    void waitForWrites();
     QString pathOf(int slot) const;
 
     // The texts of runs that ended without closing their sheets, oldest file first. Runs still
@@ -44,5 +54,7 @@ private:
     QString m_folder;
     QString m_runId;
     std::unique_ptr<QLockFile> m_lock;
+    // After the lock, so it is gone first: its last writes end before the run looks dead to others.
+    std::unique_ptr<RecoveryWriter> m_writer;
     int m_lastSlot = 0;
 };

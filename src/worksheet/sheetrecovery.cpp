@@ -1,6 +1,5 @@
 #include "worksheet/sheetrecovery.h"
 
-#include "base/tsqld01.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
 
@@ -47,16 +46,20 @@ void SheetRecovery::forgetAll()
 void SheetRecovery::flush()
 {
     m_timer.stop();
+    // Only the snapshot is taken here; turning the text into the file happens on the store's worker.
     for (TmyEditor* editor : std::as_const(m_changed)) {
         const int slot = m_slots.value(editor);
-        const QString text = editor->Text();
-        if (text.trimmed().isEmpty()) {
+        TSkyStringList::Snapshot text = editor->Document().Lines().TakeSnapshot();
+        if (text.IsBlank())
             m_store.remove(slot);
-            continue;
-        }
-        QString error;
-        if (!m_store.save(slot, text, &error))
-            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"), error);
+        else
+            m_store.saveLater(slot, std::move(text));
     }
     m_changed.clear();
+}
+
+void SheetRecovery::flushAndWait()
+{
+    flush();
+    m_store.waitForWrites();
 }

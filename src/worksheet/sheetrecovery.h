@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the texts of one worksheet's sheets in recovery files: a few seconds after an editor
-// changes, its text is written; closing a sheet normally removes its file.
+// changes, a snapshot of its text is handed to the store to write off the window's thread; closing
+// a sheet normally removes its file.
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -21,8 +22,10 @@ public:
     // The sheet closed normally: its text needs no keeping.
     void forget(TmyEditor* editor);
     void forgetAll();
-    // Writes every changed text now.
+    // Hands every changed text to the store to be written now.
     void flush();
+    // As flush, and returns once the texts are in their files.
+    void flushAndWait();
     // Marks a text as changed (as an edit does) so the next flush writes it.
     void markChanged(TmyEditor* editor);
 

@@ -1054,5 +1054,5 @@ void Tfmsql::loadTexts(const QStringList& texts)
 void Tfmsql::flushRecovery()
 {
     if (m_recovery)
-        m_recovery->flush();
+        m_recovery->flushAndWait();
 }

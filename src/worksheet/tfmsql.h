@@ -119,7 +119,7 @@ public:
     void saveEditorSequential();
     // Opens `texts` in sheets of their own (the first one reuses an empty current sheet).
     void loadTexts(const QStringList& texts);
-    // Writes the pending recovery texts now.
+    // Writes the pending recovery texts now and waits until they are in their files.
     void flushRecovery();
 
     void testConnection();

@@ -1,4 +1,5 @@
 #include "common/guitest.h"
+#include "common/localdb.h"
 #include "common/scripteddriver.h"
 #include "executorhost.h"
 
@@ -11,19 +12,9 @@
 
 namespace {
 
-std::unique_ptr<db::Session> openLocal(const QString& path)
-{
-    auto s = std::make_unique<db::Session>();
-    s->setKind(db::ConnectParams::Kind::Local);
-    s->setServer(path);
-    s->setAutoCommit(false);
-    s->open();
-    return s;
-}
-
 class ExecutorTest : public testing::Test {
 protected:
-    ExecutorTest() : host(openLocal(folder.file(QStringLiteral("local.db")))), executor(host)
+    ExecutorTest() : host(localdb::openLocal(folder.file(QStringLiteral("local.db")))), executor(host)
     {
         testApplication();
     }
@@ -56,30 +47,9 @@ protected:
             ASSERT_TRUE(spy.wait(20000));
         }
     }
-    void exec(const QString& sql)
-    {
-        db::Query q(host.session());
-        q.setSql(sql);
-        q.execute();
-    }
-    QStringList column(const QString& sql)
-    {
-        db::Query q(host.session());
-        q.setFetchAll(true);
-        q.setSql(sql);
-        q.open();
-        QStringList values;
-        for (q.first(); !q.eof(); q.next())
-            values << q.field(0).asString();
-        return values;
-    }
-    void fillNumbers(int rows)
-    {
-        exec(QStringLiteral("create table t(id integer primary key, name varchar(20))"));
-        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                            "insert into t select i, 'name' || i from n").arg(rows));
-        exec(QStringLiteral("commit"));
-    }
+    void exec(const QString& sql) { localdb::exec(*host.session(), sql); }
+    QStringList column(const QString& sql) { return localdb::column(*host.session(), sql); }
+    void fillNumbers(int rows) { localdb::fillNumbers(*host.session(), rows); }
 
     TempFolder folder;
     TestHost host;

@@ -2,11 +2,17 @@
 #include "common/tempfolder.h"
 #include "worksheet/connectionsettings.h"
 #include "worksheet/recoverystore.h"
+#include "worksheet/recoverywriter.h"
 #include "worksheet/worksheetnames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 TEST(ConnectionSettings, EveryValueIsCheckedAgainstItsRange)
 {
@@ -82,6 +88,17 @@ TEST(WorksheetNames, CaptionsAndSequentialFiles)
               (QStringList{frame + "A" + frame, "x", "y", frame + "B" + frame}));
 }
 
+namespace {
+
+TSkyStringList::Snapshot snapshotOf(const QString& text)
+{
+    TSkyStringList lines;
+    lines.SetTextStr(text);
+    return lines.TakeSnapshot();
+}
+
+} // namespace
+
 TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
 {
     TempFolder dir;
@@ -90,8 +107,10 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
         RecoveryStore crashed(dir.folder(), "run1");
         const int kept = crashed.newSlot();
         const int closed = crashed.newSlot();
-        ASSERT_TRUE(crashed.save(kept, QString::fromUtf8("select '中' from dual")));
-        ASSERT_TRUE(crashed.save(closed, "closed normally"));
+        crashed.saveLater(kept, snapshotOf(QString::fromUtf8("select '中' from dual")));
+        crashed.saveLater(closed, snapshotOf("closed normally"));
+        crashed.waitForWrites();
+        ASSERT_TRUE(QFile::exists(crashed.pathOf(closed)));
         crashed.remove(closed);
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
             | QFileDevice::WriteOther;
@@ -111,4 +130,108 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
     EXPECT_TRUE(next.orphans().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList({"*.lock"}), QStringList{"quillmate_recover_run3.lock"})
         << "only the live run keeps a lock file";
+}
+
+namespace {
+
+// A content whose write can be held half-way, to act while a write is under way.
+struct HeldWrite {
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+
+    RecoveryWriter::Content content(const QByteArray& bytes)
+    {
+        return [this, bytes](QIODevice& file) {
+            file.write(bytes.left(1));
+            started.set_value();
+            released.wait();
+            return file.write(bytes.mid(1)) == bytes.size() - 1;
+        };
+    }
+};
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(RecoveryWriter, WritesOffTheCallersThreadAndTheNewestWaitingContentWins)
+{
+    TempFolder dir;
+    const QString path = dir.file("sheet.txt");
+    RecoveryWriter writer;
+    HeldWrite first;
+    std::thread::id writerThread;
+    QStringList written;
+    writer.write(path, first.content("first"));
+    first.started.get_future().wait();
+    for (const char* text : {"second", "third"}) {
+        writer.write(path, [&, text](QIODevice& file) {
+            writerThread = std::this_thread::get_id();
+            written << text;
+            return file.write(text) > 0;
+        });
+    }
+    first.release.set_value();
+    writer.waitForIdle();
+    EXPECT_EQ(written, QStringList{"third"}) << "a content replaced while waiting is never written";
+    EXPECT_NE(writerThread, std::this_thread::get_id());
+    EXPECT_EQ(contentOf(path), "third");
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(path).permissions() & others);
+}
+
+TEST(RecoveryWriter, ARemovedFileStaysGoneWhenItsWriteWasUnderWay)
+{
+    // Removed while a write is under way and a newer one waits; the writer then either finishes
+    // normally or is destroyed (the program ends) before the held write ends.
+    for (const bool destroy : {false, true}) {
+        TempFolder dir;
+        const QString path = dir.file("sheet.txt");
+        HeldWrite held;
+        std::thread releaser;
+        {
+            RecoveryWriter writer;
+            writer.write(path, held.content("old text"));
+            held.started.get_future().wait();
+            writer.write(path, [](QIODevice& file) { return file.write("newer") > 0; });
+            writer.remove(path);
+            if (destroy) {
+                releaser = std::thread([&held] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    held.release.set_value();
+                });
+            } else {
+                held.release.set_value();
+                writer.waitForIdle();
+            }
+        }
+        if (releaser.joinable())
+            releaser.join();
+        EXPECT_FALSE(QFile::exists(path)) << "destroyed: " << destroy;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "destroyed: " << destroy;
+    }
+}
+
+TEST(RecoveryWriter, AFailedWriteIsReportedAndLeavesTheOldFile)
+{
+    TempFolder dir;
+    const QString path = dir.file("sheet.txt");
+    RecoveryWriter writer;
+    QSignalSpy failed(&writer, &RecoveryWriter::failed);
+    writer.write(path, [](QIODevice& file) { return file.write("kept") > 0; });
+    writer.write(dir.file("missing/sheet.txt"), [](QIODevice& file) { return file.write("x") > 0; });
+    writer.waitForIdle();
+    writer.write(path, [](QIODevice&) { return false; });
+    writer.waitForIdle();
+    // The spy listens directly on the worker; waiting for the writer orders its records before ours.
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed[0][0].toString(), dir.file("missing/sheet.txt"));
+    EXPECT_EQ(failed[1][0].toString(), path);
+    EXPECT_EQ(contentOf(path), "kept");
 }
