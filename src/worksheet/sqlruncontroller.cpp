@@ -26,7 +26,8 @@ QString message(const char* key, const char* english)
 const char* const kSessionActions[] = {"acexecsql", "acexestatement", "acexeline", "acexecbatch", "accommit",
                                        "acrollback", "acchangeuser", "actestconn", "acplan", "acexecp",
                                        "acsqlload", "acobj", "acsqlupdate", "accompileobj", "acsearch",
-                                       "acfiledb", "acdbinfo", "acrefdata", "acsdata", "acdesc", "acoutget"};
+                                       "acfiledb", "acdbinfo", "acrefdata", "acsdata", "acdesc", "acoutget",
+                                       "acsavegrid"};
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
+#include "transfer/tfmexport.h"
 #include "worksheet/serverversion.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/resultnavigator.h"
@@ -301,6 +302,8 @@ void Tfmsql::routeAction(const QString& name)
         testConnection();
     else if (name == QLatin1String("actsql"))
         showLookupSql();
+    else if (name == QLatin1String("acsavegrid"))
+        saveGrid();
     else if (name == QLatin1String("achidden"))
         toggleObjectPanel();
     else if (name == QLatin1String("acihelp"))
@@ -895,6 +898,24 @@ void Tfmsql::showResultPage()
 QString Tfmsql::RunSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)
 {
     return m_run->runSqlForWindow(query, text, showErrors, openAsQuery);
+}
+
+void Tfmsql::saveGrid()
+{
+    if (!m_qumain || !m_qumain->isActive() || m_run->isRunning())
+        return;
+    TmyEditor* editor = currentEditor();
+    Tfmexport::EditorTarget target;
+    if (editor) {
+        target.text = [editor] { return editor->Text(); };
+        // One undo step brings the text before the export back.
+        target.setText = [editor](const QString& text) { editor->SetTextUndoable(text); };
+    }
+    Tfmexport dialog(m_qumain, target, QString(), this);
+    // The export reads the rows on its own thread: the grid lets go of the result meanwhile, so it
+    // never reads rows that are being added.
+    dialog.setBoundControls([this](bool enabled) { m_grid->setDataset(enabled ? m_qumain : nullptr); });
+    dialog.exec();
 }
 
 void Tfmsql::showLookupSql()

@@ -124,6 +124,8 @@ public:
 
     void testConnection();
     void showLookupSql();
+    // The export dialog on the result grid's rows, with the current editor as its editor target.
+    void saveGrid();
 
     QAction* action(const QString& name) const;
     QString statusText(int panel) const;

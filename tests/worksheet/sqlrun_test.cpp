@@ -8,10 +8,16 @@
 #include "db/sqlite/sqlitedriver.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/sqlruncontroller.h"
+#include "transfer/tfmexport.h"
 #include "worksheet/tfmsql.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -350,3 +356,36 @@ TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWa
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("1 record(s)"));
     EXPECT_EQ(cell(0), QStringLiteral("7"));
 }
+
+namespace {
+
+// Save Grid opens the export dialog on the grid's rows; an export into the editor lands below the
+// sheet's text as one undo step, and the grid shows its rows again afterwards.
+TEST_F(SqlRunWindow, SaveGridExportsTheGridsRowsIntoTheEditor)
+{
+    type(QStringLiteral("select 1 a, 'x' b union all select 2, 'y'"));
+    command("acexecsql");
+    ASSERT_EQ(sheet->findChild<QTableView*>(QStringLiteral("dgecho"))->model()->rowCount(), 2);
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<Tfmexport*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        dialog->findChild<QComboBox*>(QStringLiteral("cbtype"))->setCurrentIndex(Tfmexport::TypeEditor);
+        QSignalSpy finished(dialog, &Tfmexport::exportFinished);
+        dialog->findChild<QPushButton*>(QStringLiteral("btok"))->click();
+        ASSERT_TRUE(finished.wait(20000));
+        if (dialog->isVisible())
+            dialog->close();
+    });
+    sheet->runCommand(QStringLiteral("acsavegrid"));
+    ASSERT_TRUE(seen);
+    const QString text = editor().Text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("select 1 a"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("x")) && text.contains(QStringLiteral("y"))) << text.toStdString();
+    editor().Undo();
+    EXPECT_EQ(editor().Text().trimmed(), QStringLiteral("select 1 a, 'x' b union all select 2, 'y'"));
+    EXPECT_EQ(sheet->findChild<QTableView*>(QStringLiteral("dgecho"))->model()->rowCount(), 2);
+}
+
+} // namespace
