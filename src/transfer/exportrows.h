@@ -17,8 +17,7 @@ struct ExportControl {
     std::function<void(qint64 recordsDone)> progress; // called now and then from the exporting thread
     const std::atomic<bool>* cancel = nullptr;        // set by anyone to stop before the next record
     // The export owns its dataset (it ran its own query): records written are let go as it reads on, so
-    // memory holds a step of rows whatever the size of the result. Never for a dataset a grid shows. The
-    // XML rowset file needs every row and ignores it.
+    // memory holds a step of rows whatever the size of the result. Never for a dataset a grid shows.
     bool releaseWritten = false;
 };
 

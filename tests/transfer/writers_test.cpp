@@ -391,10 +391,8 @@ TEST_F(ExportFiles, lettingWrittenRecordsGoWritesTheSameFiles)
             files[release] = folder.read(w.file);
             if (QLatin1String(w.name) == QLatin1String("xlsx"))
                 sheets[release] = xlsxCells(o.fileName);
-            // The rowset file needs every record at once; the workbook reads 20,000 ahead to choose its
-            // borders, more than this result holds.
-            const QLatin1String name(w.name);
-            if (release && name != QLatin1String("xml") && name != QLatin1String("xlsx"))
+            // The workbook reads 20,000 records ahead to choose its borders, more than this result holds.
+            if (release && QLatin1String(w.name) != QLatin1String("xlsx"))
                 EXPECT_LT(query.recordCount(), 2500);
             else
                 EXPECT_EQ(query.recordCount(), 2500);
