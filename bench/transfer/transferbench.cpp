@@ -110,9 +110,10 @@ void report(benchmark::State& state, const Timing& t, qint64 bytes)
     state.counters["file_MB"] = bytes / 1e6;
 }
 
-// Query, fetch and write: what the user waits for after pressing OK.
+// Query, fetch and write: what the user waits for after pressing OK. An export running its own query
+// lets go of the records it has written (`released`); one of a grid's result keeps them all.
 void timedExport(benchmark::State& state, const char* file, Timing& timing,
-                 const std::function<QString(db::Dataset&, transfer::ExportOptions&)>& writer)
+                 const std::function<QString(db::Dataset&, transfer::ExportOptions&)>& writer, bool released = true)
 {
     databaseFile();
     for (auto _ : state) {
@@ -123,6 +124,7 @@ void timedExport(benchmark::State& state, const char* file, Timing& timing,
         o.fileName = out(file);
         o.overwrite = true;
         o.title = QStringLiteral("Benchmark");
+        o.control.releaseWritten = released;
         const QString error = writer(l.query, o);
         timing = watch.elapsed();
         if (!error.isEmpty())
@@ -141,10 +143,21 @@ void fetchOnly(benchmark::State& state)
     });
 }
 
+QString csvWriter(db::Dataset& d, transfer::ExportOptions& o)
+{
+    return transfer::TExport01::ExportText(d, o);
+}
+
 void csvExport(benchmark::State& state)
 {
-    timedExport(state, "export.csv", g_csv,
-                [](db::Dataset& d, transfer::ExportOptions& o) { return transfer::TExport01::ExportText(d, o); });
+    timedExport(state, "export.csv", g_csv, csvWriter);
+}
+
+// The same export from a result that stays whole, as a grid's does.
+Timing g_csvHeld;
+void csvExportKeepingRows(benchmark::State& state)
+{
+    timedExport(state, "export.csv", g_csvHeld, csvWriter, false);
 }
 
 void sqliteShellCsv(benchmark::State& state)
@@ -218,6 +231,7 @@ void bareXlsxLoop(benchmark::State& state)
 
 BENCHMARK(fetchOnly)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(csvExport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(csvExportKeepingRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(sqliteShellCsv)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(xlsxExport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareXlsxLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -232,9 +246,11 @@ long statusKb(const char* key)
     return -1;
 }
 
-// Peak memory an export adds over the fetched dataset, measured in a child process: the dataset is
-// fetched whole first, the peak is reset, and the export's own peak is read afterwards.
-long writerPeakKb(int rows, const std::function<QString(db::Dataset&, transfer::ExportOptions&)>& writer)
+// Peak memory of an export, measured in a child process. Of a grid's result: what the export adds over
+// the dataset fetched whole first. Of an export's own query that lets written rows go (`released`):
+// everything from the query's open on, the dataset included.
+long writerPeakKb(int rows, const std::function<QString(db::Dataset&, transfer::ExportOptions&)>& writer,
+                  bool released)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -243,13 +259,18 @@ long writerPeakKb(int rows, const std::function<QString(db::Dataset&, transfer::
     if (child == 0) {
         close(pipeFds[0]);
         Local l(rows);
-        l.query.open();
-        l.query.fetchRemaining();
+        if (!released) {
+            l.query.open();
+            l.query.fetchRemaining();
+        }
         const long before = statusKb("VmRSS:");
         std::ofstream("/proc/self/clear_refs") << "5";
+        if (released)
+            l.query.open();
         transfer::ExportOptions o;
         o.fileName = out("memory.out");
         o.overwrite = true;
+        o.control.releaseWritten = released;
         const QString error = writer(l.query, o);
         long grown = error.isEmpty() ? statusKb("VmHWM:") - before : -1;
         if (write(pipeFds[1], &grown, sizeof grown) != sizeof grown)
@@ -274,12 +295,15 @@ void memoryGrowth()
         {"xlsx", [](db::Dataset& d, transfer::ExportOptions& o) { return transfer::TExport01::ExportExcel(d, o); }},
         {"XML", [](db::Dataset& d, transfer::ExportOptions& o) { return transfer::TExport01::ExportXml(d, o); }},
     };
-    std::printf("\nPeak memory an export adds beyond the fetched dataset:\n");
-    for (const auto& [name, writer] : writers) {
-        const long small = writerPeakKb(100000, writer);
-        const long large = writerPeakKb(Rows, writer);
-        std::printf("  %-9s 100,000 rows: %6.1f MB   1,000,000 rows: %6.1f MB   growth: %6.1f MB (goal < 50)\n", name,
-                    small / 1024.0, large / 1024.0, (large - small) / 1024.0);
+    for (const bool released : {false, true}) {
+        std::printf(released ? "\nPeak memory of an export of its own query, written rows let go, dataset included:\n"
+                             : "\nPeak memory an export adds beyond the fetched dataset:\n");
+        for (const auto& [name, writer] : writers) {
+            const long small = writerPeakKb(100000, writer, released);
+            const long large = writerPeakKb(Rows, writer, released);
+            std::printf("  %-9s 100,000 rows: %6.1f MB   1,000,000 rows: %6.1f MB   growth: %6.1f MB (goal < 50)\n",
+                        name, small / 1024.0, large / 1024.0, (large - small) / 1024.0);
+        }
     }
 }
 
@@ -299,11 +323,12 @@ int main(int argc, char** argv)
     };
     std::printf("\n");
     ratio("CSV export", g_csv, g_shell, "the sqlite3 shell's rate", 1.0);
+    ratio("CSV export keeping every row", g_csvHeld, g_shell, "the sqlite3 shell's rate", 1.0);
     ratio("xlsx export", g_xlsx, g_bare, "the bare libxlsxwriter loop's rate", 0.8);
-    if (g_fetch.cpu > 0 && g_csv.cpu > g_fetch.cpu)
-        std::printf("Of the CSV export's processor time, %.0f%% is the query and fetch into the dataset; the writer"
-                    " alone runs at %.0f rows/s\n",
-                    100 * g_fetch.cpu / g_csv.cpu, Rows / (g_csv.cpu - g_fetch.cpu));
+    if (g_fetch.cpu > 0 && g_csvHeld.cpu > g_fetch.cpu)
+        std::printf("Of the processor time of the CSV export keeping every row, %.0f%% is the query and fetch into"
+                    " the dataset; the writer alone runs at %.0f rows/s\n",
+                    100 * g_fetch.cpu / g_csvHeld.cpu, Rows / (g_csvHeld.cpu - g_fetch.cpu));
     if (memory)
         memoryGrowth();
     benchmark::Shutdown();

@@ -315,6 +315,24 @@ void Dataset::fetchRemaining()
         fetchStep(std::numeric_limits<int>::max(), true);
 }
 
+void Dataset::discardFetched()
+{
+    requireActive();
+    if (updatesPending())
+        throw Error(QStringLiteral("Apply or cancel the cached changes first."));
+    if (m_serials.empty())
+        return;
+    const int last = recordCount() - 1;
+    emit rowsAboutToBeRemoved(0, last);
+    // clear() keeps the capacity: the next step's rows go into memory already touched.
+    m_cells.clear();
+    m_serials.clear();
+    m_row = -1;
+    m_bof = true;
+    m_eof = allFetched();
+    emit rowsRemoved(0, last);
+}
+
 int Dataset::findField(const QString& name) const
 {
     for (int i = 0; i < m_visibleFields; ++i) {

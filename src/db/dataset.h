@@ -106,6 +106,11 @@ public:
     // appendFetched (back on the dataset's own thread) adds them as fetchMore would have; returns how many.
     void fetchChunk(int rows, FetchedRows& chunk);
     int appendFetched(FetchedRows chunk);
+    // Lets go of the rows held so far (announced as removed); the rows still to come arrive as usual,
+    // counted from 0, and the cursor stands before them. For a reader that goes forward only through a
+    // result of its own, such as an export running its own query, so that memory holds one step of rows:
+    // a result shown in a grid must stay whole. Raises db::Error while changes are pending.
+    void discardFetched();
 
     // Visible fields; the row identifier of an editable result is hidden.
     int fieldCount() const { return m_visibleFields; }

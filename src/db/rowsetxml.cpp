@@ -95,7 +95,15 @@ QStringList attributeNames(const Dataset& dataset)
 
 void RowsetXml::write(const Dataset& dataset, QIODevice* device)
 {
-    QXmlStreamWriter xml(device);
+    RowsetXml file(dataset, device);
+    file.writeRows();
+    file.finish();
+}
+
+RowsetXml::RowsetXml(const Dataset& dataset, QIODevice* device)
+    : m_dataset(dataset), m_xml(device), m_names(attributeNames(dataset))
+{
+    QXmlStreamWriter& xml = m_xml;
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(-1);
     xml.writeStartElement(QStringLiteral("xml"));
@@ -111,7 +119,7 @@ void RowsetXml::write(const Dataset& dataset, QIODevice* device)
     xml.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
 
     const int fields = dataset.fieldCount();
-    const QStringList names = attributeNames(dataset);
+    const QStringList& names = m_names;
     for (int i = 0; i < fields; ++i) {
         const FieldInfo& f = dataset.fieldInfo(i);
         const bool plain = names[i] == f.name;
@@ -144,17 +152,26 @@ void RowsetXml::write(const Dataset& dataset, QIODevice* device)
     xml.writeEndElement(); // s:Schema
 
     xml.writeStartElement(QStringLiteral("rs:data"));
-    for (int row = 0; row < dataset.recordCount(); ++row) {
-        xml.writeEmptyElement(QStringLiteral("z:row"));
+}
+
+void RowsetXml::writeRows()
+{
+    const int fields = m_dataset.fieldCount();
+    for (int row = 0; row < m_dataset.recordCount(); ++row) {
+        m_xml.writeEmptyElement(QStringLiteral("z:row"));
         for (int i = 0; i < fields; ++i) {
-            const Value& v = dataset.cell(row, i);
+            const Value& v = m_dataset.cell(row, i);
             if (!v.isNull())
-                xml.writeAttribute(names[i], xmlValue(v, dataset.fieldInfo(i).type));
+                m_xml.writeAttribute(m_names[i], xmlValue(v, m_dataset.fieldInfo(i).type));
         }
     }
-    xml.writeEndElement(); // rs:data
-    xml.writeEndElement(); // xml
-    xml.writeEndDocument();
+}
+
+void RowsetXml::finish()
+{
+    m_xml.writeEndElement(); // rs:data
+    m_xml.writeEndElement(); // xml
+    m_xml.writeEndDocument();
 }
 
 } // namespace db

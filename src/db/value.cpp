@@ -181,11 +181,14 @@ QByteArrayView Value::data() const
     return QByteArrayView(reinterpret_cast<const char*>(m_d + 2), m_d[1]);
 }
 
-static QByteArray floatText(double d)
+QByteArrayView Value::numberText(char (&buffer)[NumberTextMax]) const
 {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d);
-    return QByteArray(buf, res.ptr - buf);
+    std::to_chars_result res{buffer, {}};
+    if (type() == Type::Integer)
+        res = std::to_chars(buffer, buffer + NumberTextMax, payload());
+    else if (type() == Type::Float)
+        res = std::to_chars(buffer, buffer + NumberTextMax, toFloat());
+    return QByteArrayView(buffer, res.ptr - buffer);
 }
 
 QString Value::toString() const
@@ -198,9 +201,10 @@ QString Value::toString() const
     case Type::Bytes:
         return QString::fromUtf8(data());
     case Type::Integer:
-        return QString::number(payload());
-    case Type::Float:
-        return QString::fromLatin1(floatText(toFloat()));
+    case Type::Float: {
+        char buffer[NumberTextMax];
+        return QString::fromLatin1(numberText(buffer));
+    }
     case Type::DateTime:
         return dateTimeText();
     }
@@ -236,6 +240,11 @@ QByteArray Value::toBytes() const
     case Type::Number:
     case Type::Bytes:
         return data().toByteArray();
+    case Type::Integer:
+    case Type::Float: {
+        char buffer[NumberTextMax];
+        return numberText(buffer).toByteArray();
+    }
     default:
         return toString().toUtf8();
     }

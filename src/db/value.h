@@ -58,6 +58,10 @@ public:
     QByteArray toBytes() const;
     // Text, number text and bytes without a copy; empty for other types.
     QByteArrayView data() const;
+    // The text of an integer or float, as toString() gives it, written into `buffer` with no heap memory:
+    // writers turn millions of numbers into text. Empty for other types.
+    static constexpr int NumberTextMax = 32;
+    QByteArrayView numberText(char (&buffer)[NumberTextMax]) const;
     qint64 toInteger(bool* ok = nullptr) const;
     double toFloat(bool* ok = nullptr) const;
     // A date-time with an offset comes back at that offset, one without in UTC (see fromDateTime).

@@ -10,7 +10,7 @@ namespace transfer {
 
 namespace {
 
-constexpr qsizetype FlushSize = 1 << 18;
+constexpr qsizetype FlushSize = 1 << 20;
 
 platform::LegacyCodePage codePage(ExportEncoding encoding)
 {
@@ -87,7 +87,8 @@ bool ExportFile::flush()
 {
     if (m_file && !m_failed && !m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size())
         m_failed = true;
-    m_buffer.clear();
+    // resize, not clear: the buffer keeps its memory for the lines to come.
+    m_buffer.resize(0);
     m_lineStart = 0;
     return !m_failed;
 }
@@ -118,6 +119,14 @@ QByteArrayView ExportFile::utf8(const db::Value& value, QByteArray& scratch)
         if (bytes.isValidUtf8())
             return bytes;
         scratch = QString::fromUtf8(bytes).toUtf8();
+        return scratch;
+    }
+    case db::Value::Type::Integer:
+    case db::Value::Type::Float: {
+        // Into the scratch's own memory, which the previous cell already sized.
+        char buffer[db::Value::NumberTextMax];
+        scratch.resize(0);
+        scratch.append(value.numberText(buffer));
         return scratch;
     }
     default:

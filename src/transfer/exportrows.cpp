@@ -75,7 +75,7 @@ const db::FieldInfo& ExportRows::columnInfo(int column) const
 
 bool ExportRows::fetchRow(qint64 row)
 {
-    while (row >= m_dataset.recordCount()) {
+    while (heldRow(row) >= m_dataset.recordCount()) {
         if (m_dataset.allFetched() || m_dataset.fetchMore() == 0)
             return false;
     }
@@ -88,7 +88,7 @@ qint64 ExportRows::recordsUpTo(qint64 atLeast)
     if (want <= 0)
         return 0;
     const qint64 first = m_row + 1;
-    return fetchRow(first + want - 1) ? want : std::max<qint64>(0, m_dataset.recordCount() - first);
+    return fetchRow(first + want - 1) ? want : std::max<qint64>(0, m_base + m_dataset.recordCount() - first);
 }
 
 bool ExportRows::fetchRemaining()
@@ -115,10 +115,15 @@ bool ExportRows::next()
     }
     if (m_limit >= 0 && m_done >= m_limit)
         return false;
+    // Every held record is written: they go before the next step arrives, into the memory they used.
+    if (m_control.releaseWritten && heldRow(m_row + 1) >= m_dataset.recordCount() && !m_dataset.allFetched()) {
+        m_base += m_dataset.recordCount();
+        m_dataset.discardFetched();
+    }
     if (!fetchRow(m_row + 1))
         return false;
     ++m_row;
-    const int row = int(m_row);
+    const int row = heldRow(m_row);
 
     const auto text = [&](int column) { return m_dataset.cell(row, m_map[size_t(column)]).toString(); };
     if (m_numbered) {
@@ -151,7 +156,7 @@ const db::Value* ExportRows::value(int column) const
 {
     if (m_blank[size_t(column)])
         return nullptr;
-    return &m_dataset.cell(int(m_row), m_map[size_t(column)]);
+    return &m_dataset.cell(heldRow(m_row), m_map[size_t(column)]);
 }
 
 } // namespace transfer

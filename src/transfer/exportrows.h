@@ -16,6 +16,9 @@ namespace transfer {
 struct ExportControl {
     std::function<void(qint64 recordsDone)> progress; // called now and then from the exporting thread
     const std::atomic<bool>* cancel = nullptr;        // set by anyone to stop before the next record
+    // The export owns its dataset (it ran its own query): records written are let go as it reads on, so
+    // memory holds a step of rows whatever the size of the result. Never for a dataset a grid shows.
+    bool releaseWritten = false;
 };
 
 class ExportRows {
@@ -56,6 +59,7 @@ public:
 
 private:
     bool fetchRow(qint64 row);
+    int heldRow(qint64 row) const { return int(row - m_base); }
 
     db::Dataset& m_dataset;
     QStringList m_fields;
@@ -69,7 +73,8 @@ private:
     std::vector<int> m_map;
     std::vector<QString> m_kept; // the last value written in each unique column
     std::vector<bool> m_blank;
-    qint64 m_row = -1;
+    qint64 m_row = -1;  // counted from the first record of the result
+    qint64 m_base = 0;  // records let go before the dataset's first held row
     qint64 m_done = 0;
     bool m_numberShown = false;
     qint64 m_number = 0;

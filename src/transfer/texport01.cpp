@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "db/dataset.h"
 #include "db/dberror.h"
+#include "db/rowsetxml.h"
 #include "transfer/exportfile.h"
 
 #include <QFileInfo>
@@ -92,6 +93,33 @@ void appendHtmlEscaped(QByteArray& out, QByteArrayView text)
                 out.append(c);
         }
     }
+}
+
+// The rowset file of a dataset the export owns, written a fetch step at a time, each step let go once
+// written.
+QString exportXmlReleasing(db::Dataset& dataset, const ExportOptions& o)
+{
+    QSaveFile file(o.fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1: %2").arg(o.fileName, file.errorString());
+    db::RowsetXml xml(dataset, &file);
+    qint64 done = 0;
+    for (;;) {
+        if (o.control.cancel && o.control.cancel->load(std::memory_order_relaxed))
+            return TExport01::cancelledMessage();
+        xml.writeRows();
+        done += dataset.recordCount();
+        if (o.control.progress)
+            o.control.progress(done);
+        if (dataset.allFetched())
+            break;
+        dataset.discardFetched();
+        dataset.fetchMore();
+    }
+    xml.finish();
+    if (!file.commit())
+        return QStringLiteral("%1: %2").arg(o.fileName, file.errorString());
+    return QString();
 }
 
 const char* htmlCharset(ExportEncoding encoding)
@@ -249,8 +277,11 @@ QString TExport01::ExportXml(db::Dataset& dataset, const ExportOptions& o)
     return guardedExport([&]() -> QString {
         if (!o.overwrite && QFileInfo::exists(o.fileName))
             return existingFileMessage(o.fileName);
-        // Fetched here in steps, so the export can be followed and cancelled before the file is written.
+        // The row model sets the export's fetch step. A result held whole is fetched here in steps, so the
+        // export can be followed and cancelled before the file is written.
         ExportRows rows(dataset, {}, 0, -1, false, 1, o.control);
+        if (o.control.releaseWritten)
+            return exportXmlReleasing(dataset, o);
         if (!rows.fetchRemaining())
             return cancelledMessage();
         dataset.saveToXml(o.fileName);

@@ -309,6 +309,51 @@ TEST_F(LocalSession, navigationAndBookmarks)
     EXPECT_FALSE(q.bookmarkValid(third));
 }
 
+// A forward-only reader lets go of the rows it has read: observers hear they went, the rows to come
+// count from 0, a bookmark of a row let go finds nothing, and pending changes are never dropped this way.
+TEST_F(LocalSession, discardingFetchedRowsKeepsReadingWhereItStopped)
+{
+    fillNumbers(10);
+    db::Query q(session.get());
+    q.setFetchRows(4);
+    q.setSql(QStringLiteral("select id from t order by id"));
+    q.open();
+    const db::Bookmark first = q.bookmark();
+    std::vector<std::pair<int, int>> removed;
+    QObject::connect(&q, &db::Dataset::rowsAboutToBeRemoved, [&](int from, int to) { removed.emplace_back(from, to); });
+    QObject::connect(&q, &db::Dataset::rowsRemoved, [&](int from, int to) { removed.emplace_back(from, to); });
+
+    QStringList seen;
+    while (q.recordCount() > 0) {
+        for (int row = 0; row < q.recordCount(); ++row)
+            seen << q.cell(row, 0).toString();
+        q.discardFetched();
+        q.fetchMore();
+    }
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{0, 3}, {0, 3}, {0, 3}, {0, 3}, {0, 1}, {0, 1}}));
+    EXPECT_TRUE(q.allFetched());
+    EXPECT_TRUE(q.eof());
+    EXPECT_FALSE(q.bookmarkValid(first));
+
+    // Walking on after a discard starts at the first row still to come.
+    q.open();
+    q.discardFetched();
+    q.next();
+    EXPECT_EQ(q.field(0).asInteger(), 5);
+
+    db::Query edited(session.get());
+    edited.setReadOnly(false);
+    edited.setCachedUpdates(true);
+    edited.setSql(QStringLiteral("select id, name from t"));
+    edited.open();
+    edited.edit();
+    edited.field(1).setString(QStringLiteral("changed"));
+    edited.post();
+    EXPECT_THROW(edited.discardFetched(), db::Error);
+    EXPECT_EQ(edited.recordCount(), 10);
+}
+
 TEST_F(LocalSession, fieldsByNameAndPosition)
 {
     exec(QStringLiteral("create table f(Name varchar(30), qty integer, price real)"));

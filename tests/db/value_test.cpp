@@ -1,6 +1,7 @@
 #include "db/value.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <time.h>
 
 using db::Value;
@@ -21,6 +22,11 @@ TEST_P(ValueText, keepsTypeAndText)
     const TextCase& c = GetParam();
     EXPECT_EQ(c.value.type(), c.type);
     EXPECT_EQ(c.value.toString(), c.text);
+    EXPECT_EQ(c.value.toBytes(), c.text.toUtf8());
+    // Writers format numbers in place: the same text, and nothing for other types.
+    char buffer[Value::NumberTextMax];
+    const bool number = c.type == Value::Type::Integer || c.type == Value::Type::Float;
+    EXPECT_EQ(c.value.numberText(buffer).toByteArray(), number ? c.text.toUtf8() : QByteArray());
     // Copies and moves keep the value, inline or on the heap.
     Value copy = c.value;
     EXPECT_EQ(copy, c.value);
@@ -47,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("-9223372036854775807")},
         TextCase{"floatShortest", Value::fromFloat(0.1), Value::Type::Float, QStringLiteral("0.1")},
         TextCase{"floatLarge", Value::fromFloat(1e300), Value::Type::Float, QStringLiteral("1e+300")},
+        TextCase{"integerSmallest", Value::fromInteger(std::numeric_limits<qint64>::min()), Value::Type::Integer,
+                 QStringLiteral("-9223372036854775808")},
+        TextCase{"floatLongestText", Value::fromFloat(-2.2250738585072014e-308), Value::Type::Float,
+                 QStringLiteral("-2.2250738585072014e-308")},
         TextCase{"date", Value::fromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))),
                  Value::Type::DateTime, QStringLiteral("2024-02-29 23:59:58")},
         TextCase{"dateBeforeEpoch", Value::fromDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0, 1))),

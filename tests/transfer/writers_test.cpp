@@ -354,6 +354,60 @@ TEST_F(ExportFiles, xlsxOfManyRecordsGoesWithoutBorders)
     EXPECT_FALSE(book.styleHasBorder.value(book.sheets[0].cells.value("A2").style));
 }
 
+// An export that owns its result lets go of the records it has written: every writer gives what it gives
+// from a result held whole, also where a unique group and the number column run across a fetch step.
+TEST_F(ExportFiles, lettingWrittenRecordsGoWritesTheSameFiles)
+{
+    QList<QList<db::Value>> rows;
+    for (int i = 1; i <= 2500; ++i)
+        rows.append({T(QStringLiteral("group %1").arg(i / 300)), I(i), i % 4 ? T(QStringLiteral("n%1").arg(i)) : Null()});
+    const auto xlsxCells = [](const QString& path) {
+        XlsxBook book;
+        QString error;
+        EXPECT_TRUE(readXlsx(path, book, error)) << error.toStdString();
+        QList<QMap<QString, QString>> sheets;
+        for (const XlsxSheet& s : book.sheets) {
+            QMap<QString, QString> cells;
+            for (auto it = s.cells.begin(); it != s.cells.end(); ++it)
+                cells.insert(it.key(), it->type + u':' + it->text);
+            sheets << cells;
+        }
+        return sheets;
+    };
+    for (const FileWriter& w : fileWriters) {
+        SCOPED_TRACE(w.name);
+        QByteArray files[2];
+        QList<QMap<QString, QString>> sheets[2];
+        for (const bool release : {false, true}) {
+            result({"grp", "id", "note"}, rows, 100);
+            ExportOptions o;
+            o.fileName = folder.file(w.file);
+            o.overwrite = true;
+            o.uniqueCount = 1;
+            o.numberColumn = true;
+            o.sheetRows = 2000;
+            o.control.releaseWritten = release;
+            ASSERT_EQ(w.run(query, o), QString());
+            files[release] = folder.read(w.file);
+            if (QLatin1String(w.name) == QLatin1String("xlsx"))
+                sheets[release] = xlsxCells(o.fileName);
+            // The workbook reads 20,000 records ahead to choose its borders, more than this result holds.
+            if (release && QLatin1String(w.name) != QLatin1String("xlsx"))
+                EXPECT_LT(query.recordCount(), 2500);
+            else
+                EXPECT_EQ(query.recordCount(), 2500);
+        }
+        if (QLatin1String(w.name) == QLatin1String("xlsx")) {
+            ASSERT_EQ(sheets[0].size(), 2);
+            EXPECT_EQ(sheets[0][1].value("C502"), "n:2500");
+            EXPECT_EQ(sheets[1], sheets[0]);
+        } else {
+            EXPECT_TRUE(files[0].contains("2500")) << "the last record is written";
+            EXPECT_EQ(files[1], files[0]);
+        }
+    }
+}
+
 TEST_F(ExportFiles, anExistingFileIsReplacedOnlyWhenAsked)
 {
     result({"v"}, {{T("new")}});

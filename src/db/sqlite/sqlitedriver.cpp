@@ -394,7 +394,9 @@ int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
     m_heldWork = !sqlite3_get_autocommit(m_conn.handle());
     m_begun = false;
     int rows = 0;
-    const int columns = int(m_fields.size());
+    // Read through a const view: the list's mutable index checks for sharing on every cell.
+    const QList<FieldInfo>& fields = m_fields;
+    const int columns = int(fields.size());
     while (m_hasRow && rows < maxRows) {
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(m_stmt, i)) {
@@ -407,7 +409,7 @@ int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
                 const QByteArrayView view(text, sqlite3_column_bytes(m_stmt, i));
-                if (m_fields[i].type == FieldType::DateTime) {
+                if (fields[i].type == FieldType::DateTime) {
                     const Value asDate = Value::fromUtf8(view);
                     bool ok = false;
                     const QDateTime dt = asDate.toDateTime(&ok);
