@@ -131,6 +131,17 @@ qint32 TSkyDocument::endStateOf(int line, qint32 before, QString& scratch) const
     return view.isAscii ? m_lexer->lineEndState(view.ascii, before) : m_lexer->lineEndState(view.text, before);
 }
 
+qint32 TSkyDocument::splicedEndStateOf(int line, qint32 before, QString& scratch) const
+{
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    if (view.isAscii)
+        return m_lexer->lineEndState(view.ascii, before);
+    // Trimming may have taken blanks of the typed text off the line's end.
+    const int inserted = std::clamp(int(view.text.size()) - m_splice.at, 0, m_splice.inserted);
+    return m_lexer->lineEndStateAfterEdit(view.text, before, m_lines.LineState(line), m_splice.at, m_splice.removed,
+                                          inserted);
+}
+
 // Computing states the text already implies changes nothing a caller can see, so it may run
 // behind a const accessor.
 void TSkyDocument::ensureLineStates(int through) const
@@ -214,7 +225,7 @@ void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit
             m_statesKnown = i;
             break;
         }
-        value = endStateOf(i, value, scratch);
+        value = i == m_splice.line && i < known ? splicedEndStateOf(i, value, scratch) : endStateOf(i, value, scratch);
         ++m_lastRescanCount;
         if (!force && i > std::max(from, through) && i < known && m_lines.LineState(i) == value) {
             converged = true;
@@ -702,7 +713,7 @@ void TSkyDocument::KeyPress(char32_t code)
     if (m_insertMode || pastEnd) {
         const int index = SkyColumns::indexOfColumn(LineText(at.line), at.col);
         m_undo.AddUndo(ukReplace, at, SkyPos{at.col + width, at.line}, QString(), true);
-        m_lines.SpliceTrimmed(at.line - 1, index, 0, c);
+        typeIntoLine(at.line, index, QString(), c);
     } else {
         // The characters that start under the typed one are overwritten; the uncovered part of
         // a wide character becomes blanks. The line's copy goes before the line is edited in place.
@@ -744,7 +755,7 @@ void TSkyDocument::KeyPress(char32_t code)
             const SkyPos typed{at.col + width, at.line};
             m_undo.AddUndo(ukGroupEnd, typed, typed, QString(), true);
         }
-        m_lines.SpliceTrimmed(at.line - 1, index, j - index, c + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')));
+        typeIntoLine(at.line, index, overwritten, c + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')));
     }
     m_caret = SkyPos{at.col + width, at.line};
     m_lines.EndUpdate();
@@ -754,6 +765,13 @@ void TSkyDocument::KeyPress(char32_t code)
     m_rememberedCol = m_caret.col;
     if (m_observer)
         m_observer->CaretMoved();
+}
+
+void TSkyDocument::typeIntoLine(int line, int index, const QString& removed, const QString& text)
+{
+    m_splice = LineSplice{line - 1, index, removed, int(text.size())};
+    m_lines.SpliceTrimmed(line - 1, index, int(removed.size()), text);
+    m_splice = LineSplice{};
 }
 
 void TSkyDocument::KeyReturn()

@@ -390,8 +390,8 @@ TEST_F(SkyEditTest, IdleTimeFillsEveryLineStateAndStartsAgainAfterAnEditBelowThe
     ed->SetParser(&parser);
     QStringList text;
     for (int i = 0; i < 10 * TSkyDocument::RescanAhead; ++i)
-        text << (i % 89 == 3 ? QStringLiteral("x /* open") : i % 89 == 50 ? QStringLiteral("*/ 'q' -- c")
-                                                                       : QStringLiteral("select 'a' from t;"));
+        text << (i % 5000 == 4990 ? QStringLiteral("x /* open") : i % 5000 == 4999 ? QStringLiteral("*/ 'q' -- c")
+                                                                                : QStringLiteral("select 'a' from t;"));
     const TSkyDocument& doc = ed->Document();
     auto filled = [&] {
         QElapsedTimer waited;
@@ -415,9 +415,11 @@ TEST_F(SkyEditTest, IdleTimeFillsEveryLineStateAndStartsAgainAfterAnEditBelowThe
     ASSERT_TRUE(filled());
     expectFreshScan("after loading");
 
-    // A comment opened at the top changes every state below, further than an edit rescans.
+    // A comment opened at the top changes the states below further than an edit rescans.
     ed->SetCaretXY({1, 1});
-    press({{0, {}, "/*"}});
+    ed->Document().KeyPress(U'/');
+    ed->Document().KeyPress(U'*');
+    EXPECT_EQ(ed->Document().LineText(1), QStringLiteral("/*select 'a' from t;"));
     EXPECT_LT(doc.LineStatesKnown(), doc.LineCount());
     ASSERT_TRUE(filled());
     expectFreshScan("after opening a comment at the top");
