@@ -69,6 +69,7 @@ void checkCaret(const TSkyDocument& doc)
     const SkyPos caret = doc.Caret();
     FUZZ_CHECK(caret.line >= 1 && caret.line <= doc.LineCount());
     FUZZ_CHECK(SkyColumns::snapColumn(doc.LineText(caret.line), caret.col, true) == caret.col);
+    FUZZ_CHECK(doc.LineEndCol(caret.line) == SkyColumns::endColumn(doc.LineText(caret.line)));
 }
 
 // Puts a whole text in by one of the ways that end the undo history; answers whether it counts

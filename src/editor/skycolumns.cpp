@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 namespace SkyColumns {
 
 namespace {
@@ -39,6 +41,13 @@ struct Walker {
     }
 };
 
+// Whether the first n units are narrow: a column up to n + 1 then lies at index column - 1, so
+// a position near the start of a very long line costs what its column costs.
+bool narrowBefore(QStringView text, qsizetype n)
+{
+    return isNarrow(text.first(std::clamp<qsizetype>(n, 0, text.size())));
+}
+
 } // namespace
 
 int charWidth(char32_t code)
@@ -71,7 +80,7 @@ int columnOfIndex(QStringView text, int index)
 {
     if (index <= 0)
         return 1;
-    if (isNarrow(text))
+    if (narrowBefore(text, index))
         return index + 1;
     Walker w{text};
     while (!w.atEnd() && w.index < index)
@@ -83,7 +92,7 @@ int indexOfColumn(QStringView text, int column)
 {
     if (column <= 1)
         return 0;
-    if (isNarrow(text))
+    if (narrowBefore(text, column - 1))
         return column - 1;
     Walker w{text};
     while (!w.atEnd()) {
@@ -98,7 +107,7 @@ int indexOfColumn(QStringView text, int column)
 
 int snapColumn(QStringView text, int column, bool preferLeft)
 {
-    if (column <= 1 || isNarrow(text))
+    if (column <= 1 || narrowBefore(text, column - 1))
         return std::max(column, 1);
     Walker w{text};
     while (!w.atEnd() && w.column < column) {

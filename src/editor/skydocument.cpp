@@ -131,6 +131,17 @@ qint32 TSkyDocument::endStateOf(int line, qint32 before, QString& scratch) const
     return view.isAscii ? m_lexer->lineEndState(view.ascii, before) : m_lexer->lineEndState(view.text, before);
 }
 
+qint32 TSkyDocument::splicedEndStateOf(int line, qint32 before, QString& scratch) const
+{
+    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    if (view.isAscii)
+        return m_lexer->lineEndState(view.ascii, before);
+    // Trimming may have taken blanks of the typed text off the line's end.
+    const int inserted = std::clamp(int(view.text.size()) - m_splice.at, 0, m_splice.inserted);
+    return m_lexer->lineEndStateAfterEdit(view.text, before, m_lines.LineState(line), m_splice.at, m_splice.removed,
+                                          inserted);
+}
+
 // Computing states the text already implies changes nothing a caller can see, so it may run
 // behind a const accessor.
 void TSkyDocument::ensureLineStates(int through) const
@@ -214,7 +225,7 @@ void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit
             m_statesKnown = i;
             break;
         }
-        value = endStateOf(i, value, scratch);
+        value = i == m_splice.line && i < known ? splicedEndStateOf(i, value, scratch) : endStateOf(i, value, scratch);
         ++m_lastRescanCount;
         if (!force && i > std::max(from, through) && i < known && m_lines.LineState(i) == value) {
             converged = true;
@@ -272,7 +283,12 @@ QString TSkyDocument::LineText(int line) const
     return line >= 1 && line <= m_lines.Count() ? m_lines.Strings(line - 1) : QString();
 }
 
-int TSkyDocument::LineEndCol(int line) const { return SkyColumns::endColumn(LineText(line)); }
+int TSkyDocument::LineEndCol(int line) const
+{
+    if (line >= 1 && line <= m_lines.Count() && m_lines.IsAscii(line - 1))
+        return m_lines.Length(line - 1) + 1;
+    return SkyColumns::endColumn(LineText(line));
+}
 
 int TSkyDocument::CellOf(SkyPos pos, int tabWidth) const
 {
@@ -450,13 +466,11 @@ void TSkyDocument::SetSelText(const QString& text)
     if (HasSelection()) {
         const SkyPos b = SelBegin();
         const SkyPos e = SelEnd();
-        QString first = LineText(b.line);
-        const int ib = std::min(SkyColumns::indexOfColumn(first, b.col), int(first.size()));
         if (b.line == e.line) {
-            const int ie = std::min(SkyColumns::indexOfColumn(first, e.col), int(first.size()));
-            if (ie > ib)
-                first.remove(ib, ie - ib);
+            const int ib = indexIn(b);
+            m_lines.SpliceTrimmed(b.line - 1, ib, std::max(indexIn(e) - ib, 0), {});
         } else {
+            QString first = LineText(b.line);
             // The text after the selection lands at the begin column, also when that lies in
             // blank space after the begin line, so that undo finds the place again.
             const QString last = LineText(e.line);
@@ -465,19 +479,20 @@ void TSkyDocument::SetSelText(const QString& text)
             first = first.left(head) + last.mid(ie);
             for (int line = b.line + 1; line <= e.line; ++line)
                 m_lines.Delete(b.line);
+            putLine(b.line, rightTrimmed(first));
         }
-        putLine(b.line, rightTrimmed(first));
         m_caret = b;
     }
     if (!text.isEmpty()) {
         const QStringList parts = splitLines(text);
-        QString line = LineText(m_caret.line);
-        const int index = padTo(line, m_caret.col);
         if (parts.size() == 1) {
-            line.insert(index, text);
-            putLine(m_caret.line, rightTrimmed(line));
+            // No copy of the line may live while it is edited in place.
+            const int index = SkyColumns::indexOfColumn(LineText(m_caret.line), m_caret.col);
+            m_lines.SpliceTrimmed(m_caret.line - 1, index, 0, text);
             m_caret.col += SkyColumns::endColumn(text) - 1;
         } else {
+            QString line = LineText(m_caret.line);
+            const int index = padTo(line, m_caret.col);
             const QString after = line.mid(index);
             putLine(m_caret.line, rightTrimmed(line.left(index) + parts.front()));
             int at = m_caret.line; // 1-based line of the last inserted part
@@ -694,36 +709,43 @@ void TSkyDocument::KeyPress(char32_t code)
     const SkyPos at = m_caret;
     const QString c = QString::fromUcs4(&code, 1);
     const int width = SkyColumns::charWidth(code);
-    QString line = LineText(at.line);
-    const bool pastEnd = at.col >= SkyColumns::endColumn(line);
-    const int index = padTo(line, at.col);
+    const bool pastEnd = at.col >= LineEndCol(at.line);
     if (m_insertMode || pastEnd) {
-        line.insert(index, c);
+        const int index = SkyColumns::indexOfColumn(LineText(at.line), at.col);
         m_undo.AddUndo(ukReplace, at, SkyPos{at.col + width, at.line}, QString(), true);
+        typeIntoLine(at.line, index, QString(), c);
     } else {
         // The characters that start under the typed one are overwritten; the uncovered part of
-        // a wide character becomes blanks.
-        int j = index;
+        // a wide character becomes blanks. The line's copy goes before the line is edited in place.
+        int index = 0;
+        int j = 0;
         int col = at.col;
-        while (j < line.size() && col < at.col + width) {
-            char32_t under = line[j].unicode();
-            int units = 1;
-            if (line[j].isHighSurrogate() && j + 1 < line.size() && line[j + 1].isLowSurrogate()) {
-                under = QChar::surrogateToUcs4(line[j], line[j + 1]);
-                units = 2;
-            }
-            col += SkyColumns::charWidth(under);
-            j += units;
-        }
-        const QString overwritten = line.mid(index, j - index);
-        const SkyPos after{col, at.line};
-        const QString newLine = line.left(index) + c + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')) + line.mid(j);
+        QString overwritten;
         QString trimmedBlanks;
-        if (code == U' ') {
-            const qsizetype kept = rightTrimmed(newLine).size();
-            if (kept < index)
+        {
+            const QString line = LineText(at.line);
+            index = SkyColumns::indexOfColumn(line, at.col);
+            j = index;
+            while (j < line.size() && col < at.col + width) {
+                char32_t under = line[j].unicode();
+                int units = 1;
+                if (line[j].isHighSurrogate() && j + 1 < line.size() && line[j + 1].isLowSurrogate()) {
+                    under = QChar::surrogateToUcs4(line[j], line[j + 1]);
+                    units = 2;
+                }
+                col += SkyColumns::charWidth(under);
+                j += units;
+            }
+            overwritten = line.mid(index, j - index);
+            // A blank typed where only blanks follow trims the blanks before it too.
+            if (code == U' ' && std::all_of(line.cbegin() + j, line.cend(), [](QChar ch) { return ch.unicode() <= 32; })) {
+                qsizetype kept = index;
+                while (kept > 0 && line[kept - 1].unicode() <= 32)
+                    --kept;
                 trimmedBlanks = line.mid(kept, index - kept);
+            }
         }
+        const SkyPos after{col, at.line};
         if (!hadSelection)
             m_undo.AddUndo(ukGroupBegin, at, at, QString(), true);
         m_undo.AddUndo(ukDelete, at, after, trimmedBlanks + overwritten, true, int(trimmedBlanks.size()));
@@ -733,9 +755,8 @@ void TSkyDocument::KeyPress(char32_t code)
             const SkyPos typed{at.col + width, at.line};
             m_undo.AddUndo(ukGroupEnd, typed, typed, QString(), true);
         }
-        line = newLine;
+        typeIntoLine(at.line, index, overwritten, c + QString(std::max(col - at.col - width, 0), QLatin1Char(' ')));
     }
-    putLine(at.line, rightTrimmed(line));
     m_caret = SkyPos{at.col + width, at.line};
     m_lines.EndUpdate();
     CollapseSelection(m_caret);
@@ -744,6 +765,13 @@ void TSkyDocument::KeyPress(char32_t code)
     m_rememberedCol = m_caret.col;
     if (m_observer)
         m_observer->CaretMoved();
+}
+
+void TSkyDocument::typeIntoLine(int line, int index, const QString& removed, const QString& text)
+{
+    m_splice = LineSplice{line - 1, index, removed, int(text.size())};
+    m_lines.SpliceTrimmed(line - 1, index, int(removed.size()), text);
+    m_splice = LineSplice{};
 }
 
 void TSkyDocument::KeyReturn()

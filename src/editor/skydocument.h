@@ -224,9 +224,14 @@ private:
     void ensureLineStates(int through) const;
     // The state at the end of a line, given the one at the end of the line before.
     qint32 endStateOf(int line, qint32 before, QString& scratch) const;
+    // As endStateOf for the line m_splice edited, whose stored value is still the one before the edit.
+    qint32 splicedEndStateOf(int line, qint32 before, QString& scratch) const;
     void undoOne();
     void redoOne();
     void putLine(int line, const QString& text) { m_lines.Put(line - 1, text); }
+    // Types into a line in place: `removed` (the units at `index`, 0-based) gives way to `text`.
+    // The rescan that follows reads the line only as far as the change matters.
+    void typeIntoLine(int line, int index, const QString& removed, const QString& text);
     // The unit index of a position's column, limited to its line.
     int indexIn(SkyPos pos) const;
     // The position `offset` units after unit `index` of `line`.
@@ -252,6 +257,15 @@ private:
     int m_lastRescanCount = 0;
     // Lines 0 .. m_statesKnown - 1 hold the exact states of the current text.
     int m_statesKnown = 0;
+    // The in-place edit whose rescan is running, so that the edited line's end state can be found
+    // from its old one (line -1: none).
+    struct LineSplice {
+        int line = -1;
+        int at = 0;
+        QString removed;
+        int inserted = 0;
+    };
+    LineSplice m_splice;
     int m_deferRescan = 0;
     int m_dirtyFrom = -1;
     int m_dirtyThrough = -1;

@@ -203,6 +203,129 @@ qint32 SkyLexer::statesAloneEndState(const Ch* s, int n, qint32 before) const
     }
 }
 
+// The same machine as statesAloneEndState, one stop at a time, over any indexable text.
+template <typename Text>
+void SkyLexer::scanStep(const Text& t, ScanPoint& p) const
+{
+    const int n = t.size();
+    auto startsAt = [&t, n](int i, const std::u16string& marker) {
+        if (i + int(marker.size()) > n)
+            return false;
+        for (size_t j = 0; j < marker.size(); ++j)
+            if (t[i + int(j)] != marker[j])
+                return false;
+        return true;
+    };
+    if (p.state == SkyStateBlockComment) {
+        const std::u16string* closer = p.k < int(m_closers.size()) ? &m_closers[size_t(p.k)] : nullptr;
+        if (closer && !closer->empty())
+            for (int q = p.i; q + int(closer->size()) <= n; ++q)
+                if (startsAt(q, *closer)) {
+                    p.i = q + int(closer->size());
+                    p.state = SkyStateNormal;
+                    return;
+                }
+        p.done = true;
+        return;
+    }
+    if (p.state == SkyStateString) {
+        while (p.i < n && !m_stringSet.contains(t[p.i]))
+            ++p.i;
+        p.state = SkyStateNormal;
+        if (p.i >= n)
+            p.done = true;
+        else
+            ++p.i;
+        return;
+    }
+    while (p.i < n && !(t[p.i] < 128 && m_stateStop[t[p.i]]))
+        ++p.i;
+    if (p.i >= n) {
+        p.done = true;
+        return;
+    }
+    if (m_stringSet.contains(t[p.i])) {
+        p.state = SkyStateString;
+        ++p.i;
+        return;
+    }
+    for (const std::u16string& marker : m_lineComments)
+        if (startsAt(p.i, marker)) {
+            p.done = true;
+            return;
+        }
+    for (size_t j = 0; j < m_openers.size(); ++j)
+        if (startsAt(p.i, m_openers[j])) {
+            p.state = SkyStateBlockComment;
+            p.k = int(j);
+            p.i += int(m_openers[j].size());
+            return;
+        }
+    ++p.i;
+}
+
+namespace {
+
+// A line as it stood before an edit, read through the edited one and the removed units.
+struct TextBeforeEdit {
+    QStringView now;
+    QStringView removed;
+    int at;
+    int inserted;
+    int size() const { return int(now.size()) - inserted + int(removed.size()); }
+    char16_t operator[](int i) const
+    {
+        if (i < at)
+            return now[i].unicode();
+        if (i < at + int(removed.size()))
+            return removed[i - at].unicode();
+        return now[i - int(removed.size()) + inserted].unicode();
+    }
+};
+
+struct TextView {
+    QStringView text;
+    int size() const { return int(text.size()); }
+    char16_t operator[](int i) const { return text[i].unicode(); }
+};
+
+} // namespace
+
+qint32 SkyLexer::lineEndStateAfterEdit(QStringView text, qint32 before, qint32 oldEnd, int at, QStringView removed,
+                                       int inserted) const
+{
+    const int state = SkyStateOf(before);
+    const int n = int(text.size());
+    if (m_wrap >= 0 || !scansStatesAlone()
+        || (state != SkyStateNormal && state != SkyStateBlockComment && state != SkyStateString) || at < 0
+        || inserted < 0 || at + inserted > n || at > n / 2)
+        return lineEndState(text, before);
+    // Blanks neither stop the scan nor decide anything at a stop, so blanks added before the
+    // edit or trimmed after it change no state; the old line is read without them.
+    const TextView now{text};
+    const TextBeforeEdit old{text, removed, at, inserted};
+    const auto valueOf = [](const ScanPoint& p) { return p.state == SkyStateBlockComment ? SkyStateValue(p.state, p.k) : qint32(SkyStateNormal); };
+    ScanPoint a{state, SkyBlockOf(before), 0, false};
+    ScanPoint b = a;
+    for (;;) {
+        if (a.done)
+            return valueOf(a);
+        if (b.done)
+            break;
+        const int ra = a.i - (at + inserted);
+        const int rb = b.i - (at + int(removed.size()));
+        if (ra >= 0 && ra == rb && a.state == b.state && (a.state != SkyStateBlockComment || a.k == b.k))
+            return oldEnd;
+        if (ra <= rb)
+            scanStep(now, a);
+        else
+            scanStep(old, b);
+    }
+    while (!a.done)
+        scanStep(now, a);
+    return valueOf(a);
+}
+
 template <typename Ch>
 qint32 SkyLexer::paintedState(const Ch* s, int n, qint32 before) const
 {

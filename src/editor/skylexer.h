@@ -58,6 +58,14 @@ public:
     // The stored value at the end of a line, given the value at the end of the line before.
     qint32 lineEndState(QStringView text, qint32 before) const;
     qint32 lineEndState(QLatin1StringView ascii, qint32 before) const;
+    // lineEndState of a line edited in place, given its value before the edit (`oldEnd`, for the
+    // same `before`): the units [at, at + inserted) replaced `removed`, and blanks may have been
+    // added or trimmed at the end. Where only quotes and comment markers decide states, the scans
+    // of the old and the new line run side by side until they stand at the same place after the
+    // edit in the same state, from where the old value holds: typing costs what lies before the
+    // change and up to the next quote or marker, not the whole line.
+    qint32 lineEndStateAfterEdit(QStringView text, qint32 before, qint32 oldEnd, int at, QStringView removed,
+                                 int inserted) const;
     // Whether the state painting reaches at a line's end is the one lineEndState gives, which
     // holds unless macros continue across lines.
     bool paintingReachesLineStates() const { return m_wrap < 0; }
@@ -79,6 +87,15 @@ public:
 private:
     template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
     template <typename Ch> qint32 statesAloneEndState(const Ch* s, int n, qint32 before) const;
+    // Where the quote-and-marker scan stands: its state, block k and the next unit to look at.
+    struct ScanPoint {
+        int state = 0;
+        int k = 0;
+        int i = 0;
+        bool done = false;
+    };
+    // Moves the quote-and-marker scan to its next stop (or to the line's end: done).
+    template <typename Text> void scanStep(const Text& t, ScanPoint& p) const;
     template <typename Ch> qint32 paintedState(const Ch* s, int n, qint32 before) const;
     bool statesAlonePossible() const;
     template <typename Ch> void lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vector<SkyTokenRun>& runs) const;

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool allBelow128(const QString& text)
+bool allBelow128(QStringView text)
 {
     for (QChar c : text)
         if (c.unicode() >= 128)
@@ -102,6 +102,36 @@ void TSkyStringList::Put(int index, const QString& text)
         r = recordFor(text);
         r.state = state;
     }
+    if (AfterPut)
+        AfterPut(index);
+    EndUpdate();
+}
+
+void TSkyStringList::SpliceTrimmed(int index, int at, int removed, QStringView text)
+{
+    if (index < 0 || index >= Count())
+        return;
+    BeginUpdate();
+    Record& r = m_lines[index];
+    if (r.ref >= 0) {
+        const qint32 state = r.state;
+        r = recordFor(Strings(index));
+        r.state = state;
+    }
+    QString& line = m_owned[size_t(~r.ref)];
+    at = std::max(at, 0);
+    if (at > line.size())
+        line.resize(at, QLatin1Char(' '));
+    removed = int(std::clamp<qsizetype>(removed, 0, line.size() - at));
+    line.replace(at, removed, text.constData(), text.size());
+    qsizetype n = line.size();
+    const QChar* data = line.constData();
+    while (n > 0 && data[n - 1].unicode() <= 32)
+        --n;
+    line.truncate(n);
+    // Removing characters never makes the flag wrong; only an added one can clear it.
+    const bool ascii = (r.length & AsciiBit) && allBelow128(text);
+    r.length = quint32(line.size()) | (ascii ? AsciiBit : 0u);
     if (AfterPut)
         AfterPut(index);
     EndUpdate();

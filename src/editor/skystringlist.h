@@ -16,7 +16,9 @@ class QIODevice;
 class TSkyStringList {
     struct Record {
         qint64 ref;       // >= 0: offset into the buffer; < 0: ~slot in the owned lines
-        quint32 length;   // bit 31: only characters below 128; bits 0..30: bytes (buffer) or units (owned)
+        // bit 31: only characters below 128 (an owned line edited in place may lack it although
+        // true); bits 0..30: bytes (buffer) or units (owned)
+        quint32 length;
         qint32 state;
     };
     static constexpr quint32 AsciiBit = 0x80000000u;
@@ -63,6 +65,12 @@ public:
     void SetLineState(int index, qint32 value) { m_lines[index].state = value; }
 
     void Put(int index, const QString& text);
+    // As Put of the line with `removed` units at `at` replaced by `text` (blanks first filling the
+    // line up to `at`) and its trailing codes up to 32 trimmed, edited in place: typing on a very
+    // long line costs what the change costs, not a copy of the line. `text` must not view the line.
+    void SpliceTrimmed(int index, int at, int removed, QStringView text);
+    // True when the line is known to hold only characters below 128 (then each unit is a column).
+    bool IsAscii(int index) const { return m_lines[index].length & AsciiBit; }
     int Add(const QString& text);
     void Insert(int index, const QString& text);
     void Delete(int index);

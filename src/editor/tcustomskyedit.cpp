@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -125,6 +126,8 @@ TCustomSkyEdit::TCustomSkyEdit(QWidget* parent)
         m_caretVisible = !m_caretVisible;
         viewport()->update(m_shownCaret);
     });
+    m_stateFill.setInterval(0);
+    connect(&m_stateFill, &QTimer::timeout, this, &TCustomSkyEdit::fillStates);
     m_autoScroll.setInterval(50);
     connect(&m_autoScroll, &QTimer::timeout, this, &TCustomSkyEdit::autoScroll);
     SetScrollBars(ScrollBarsKind::Both);
@@ -214,7 +217,30 @@ void TCustomSkyEdit::TextChanged()
     }
 }
 
-void TCustomSkyEdit::LineStatesChanged(int, int) { repaint_(); }
+void TCustomSkyEdit::LineStatesChanged(int, int)
+{
+    scheduleStateFill();
+    repaint_();
+}
+
+void TCustomSkyEdit::scheduleStateFill()
+{
+    if (m_doc.Parser() && m_doc.LineStatesKnown() < m_doc.LineCount() && !m_stateFill.isActive())
+        m_stateFill.start();
+}
+
+// A slice stays within a few milliseconds, so keys and paints waiting behind it are not held up.
+void TCustomSkyEdit::fillStates()
+{
+    constexpr int SliceMs = 4;
+    constexpr int LinesPerStep = 256;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_doc.ComputeLineStatesAhead(LinesPerStep))
+        if (slice.elapsed() >= SliceMs)
+            return;
+    m_stateFill.stop();
+}
 
 void TCustomSkyEdit::Beep() { QApplication::beep(); }
 

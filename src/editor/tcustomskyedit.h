@@ -304,6 +304,9 @@ private:
     bool m_caretVisible = false;
     QRect m_shownCaret;
     QTimer m_blink;
+    // Computes the line states not known yet in short slices while the user is idle, so that a
+    // jump far down a large text finds them ready.
+    QTimer m_stateFill;
     QString m_preedit;
     // The view as last drawn; a caret blink or an expose only copies from it.
     QImage m_picture;
@@ -323,4 +326,7 @@ private:
     bool m_mouseDown = false;
     QPoint m_mousePos;
     QTimer m_autoScroll;
+
+    void scheduleStateFill();
+    void fillStates();
 };

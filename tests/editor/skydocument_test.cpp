@@ -379,6 +379,7 @@ TEST_F(Document, WideCharactersMoveTheCaretTwoColumns)
     doc.KeyPress(U'x');
     EXPECT_EQ(lines(), QStringList({QString::fromUtf8("a\xe4\xb8\xad\xf0\x9f\x98\x80xb")}));
     EXPECT_EQ(doc.Caret(), (SkyPos{7, 1}));
+    EXPECT_EQ(doc.LineEndCol(1), 8); // no longer an ASCII line
     EXPECT_EQ(doc.CellOf(doc.Caret(), 8), 6);
     doc.Undo(); // one merged insertion of three characters
     EXPECT_EQ(lines(), QStringList({"ab"}));
@@ -422,12 +423,18 @@ TEST_F(Document, OverwriteModeGroupsTheOverwrittenCharacters)
         d.SetCaret({c.col, 1});
         for (char32_t code : c.typed.toUcs4())
             d.KeyPress(code);
+        // The line is edited in place; its end column, known without a scan for ASCII lines,
+        // must still agree with one.
+        auto endAgrees = [&d] { return d.LineEndCol(1) == SkyColumns::endColumn(d.LineText(1)); };
         EXPECT_EQ(d.GetText(), c.after) << c.before.toStdString();
+        EXPECT_TRUE(endAgrees()) << c.before.toStdString();
         d.Undo();
         EXPECT_EQ(d.GetText(), c.before) << c.before.toStdString();
+        EXPECT_TRUE(endAgrees()) << c.before.toStdString();
         EXPECT_FALSE(d.CanUndo()) << c.before.toStdString();
         d.Redo();
         EXPECT_EQ(d.GetText(), c.after) << c.before.toStdString();
+        EXPECT_TRUE(endAgrees()) << c.before.toStdString();
     }
 }
 

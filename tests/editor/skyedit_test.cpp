@@ -6,6 +6,7 @@
 #include "common/guitest.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -380,6 +381,49 @@ TEST_F(SkyEditTest, BadTextPaintsAndTheCaretNeverSplitsACharacter)
         ed->Undo();
     EXPECT_EQ(ed->Text(), stored);
     EXPECT_EQ(ed->Document().LineCount(), 5);
+}
+
+TEST_F(SkyEditTest, IdleTimeFillsEveryLineStateAndStartsAgainAfterAnEditBelowTheRescan)
+{
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    ed->SetParser(&parser);
+    QStringList text;
+    for (int i = 0; i < 10 * TSkyDocument::RescanAhead; ++i)
+        text << (i % 5000 == 4990 ? QStringLiteral("x /* open") : i % 5000 == 4999 ? QStringLiteral("*/ 'q' -- c")
+                                                                                : QStringLiteral("select 'a' from t;"));
+    const TSkyDocument& doc = ed->Document();
+    auto filled = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (doc.LineStatesKnown() < doc.LineCount() && waited.elapsed() < 30000)
+            QTest::qWait(5);
+        return doc.LineStatesKnown() == doc.LineCount();
+    };
+    // The stored values themselves, not GetLineState, which would compute what is missing.
+    auto expectFreshScan = [&](const char* when) {
+        const SkyLexer lexer(parser);
+        qint32 value = 0;
+        for (int line = 0; line < doc.LineCount(); ++line) {
+            value = lexer.lineEndState(doc.LineText(line + 1), value);
+            ASSERT_EQ(doc.Lines().LineState(line), value) << when << ", line " << line;
+        }
+    };
+
+    ed->SetText(text.join(QStringLiteral("\r\n")));
+    EXPECT_LT(doc.LineStatesKnown(), doc.LineCount()); // loading itself scans nothing
+    ASSERT_TRUE(filled());
+    expectFreshScan("after loading");
+
+    // A comment opened at the top changes the states below further than an edit rescans.
+    ed->SetCaretXY({1, 1});
+    ed->Document().KeyPress(U'/');
+    ed->Document().KeyPress(U'*');
+    EXPECT_EQ(ed->Document().LineText(1), QStringLiteral("/*select 'a' from t;"));
+    EXPECT_LT(doc.LineStatesKnown(), doc.LineCount());
+    ASSERT_TRUE(filled());
+    expectFreshScan("after opening a comment at the top");
+    ed->SetParser(nullptr);
 }
 
 TEST_F(SkyEditTest, TenMegabyteLineAndMillionEmptyLinesPaintEditAndUndo)

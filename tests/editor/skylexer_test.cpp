@@ -257,6 +257,54 @@ TEST(SkyLexerStates, ScanningStatesAloneAgreesWithTheRunLexer)
     }
 }
 
+TEST(SkyLexerStates, AnEditedLineEndsInTheStateAWholeScanGives)
+{
+    // The end state of a line after an edit is found from its old one where the scans of the old
+    // and the new line meet again; wherever they would not, or cannot be trusted to, it must still
+    // be what a scan of the whole new line gives. Blanks at the end come and go with trimming.
+    TSkyParser sql;
+    ApplySqlProfile(sql);
+    TSkyParser pascal;
+    pascal.SetLineComments({QStringLiteral("//")});
+    pascal.SetBlockCommentOns({QStringLiteral("(*"), QStringLiteral("{")});
+    pascal.SetBlockCommentOffs({QStringLiteral("*)"), QStringLiteral("}")});
+    pascal.SetStringChars(QStringLiteral("\"`"));
+    TSkyParser escaped; // strings with an escape character are scanned token by token
+    ApplySqlProfile(escaped);
+    escaped.SetEscapeChar(QLatin1Char('\\'));
+    const char* const pieces[] = {"/*", "*/", "--", "-", "/", "*", "'", "\"", "`", "(*", "*)", "{", "}",
+                                  "//", "x", "1", " ", "  ", "\\", "\xe4\xb8\xad"};
+    quint32 seed = 7;
+    auto next = [&seed](int bound) { return int(((seed = seed * 1103515245u + 12345u) >> 8) % quint32(bound)); };
+    auto pieceText = [&](int count) {
+        QByteArray bytes;
+        for (int i = count; i > 0; --i)
+            bytes += pieces[next(int(std::size(pieces)))];
+        return QString::fromUtf8(bytes);
+    };
+    auto trimmed = [](QString text) {
+        while (!text.isEmpty() && text.back().unicode() <= 32)
+            text.chop(1);
+        return text;
+    };
+    for (const TSkyParser* parser : {&sql, &pascal, &escaped}) {
+        const SkyLexer lexer(*parser);
+        for (int round = 0; round < 4000; ++round) {
+            const QString old = pieceText(next(24));
+            const int at = next(int(old.size()) + 1);
+            const QString removed = old.mid(at, next(4));
+            const QString typed = pieceText(next(3));
+            const QString edited = trimmed(old.left(at) + typed + old.mid(at + removed.size()));
+            const int inserted = std::clamp(int(edited.size()) - at, 0, int(typed.size()));
+            for (const qint32 before : {0, 4, 4 + 1024, 8}) {
+                ASSERT_EQ(lexer.lineEndStateAfterEdit(edited, before, lexer.lineEndState(old, before), at, removed, inserted),
+                          lexer.lineEndState(edited, before))
+                    << old.toStdString() << " -> " << edited.toStdString() << " at " << at << " from " << before;
+            }
+        }
+    }
+}
+
 TEST(SkyLexerEscapes, StringsWithAndWithoutTheEscapeCharacter)
 {
     TSkyParser parser;
