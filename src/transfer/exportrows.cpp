@@ -94,7 +94,7 @@ qint64 ExportRows::recordsUpTo(qint64 atLeast)
 bool ExportRows::fetchRemaining()
 {
     while (!m_dataset.allFetched()) {
-        if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
+        if (m_control.cancelRequested()) {
             m_cancelled = true;
             return false;
         }
@@ -109,7 +109,7 @@ bool ExportRows::fetchRemaining()
 
 bool ExportRows::next()
 {
-    if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
+    if (m_control.cancelRequested()) {
         m_cancelled = true;
         return false;
     }

@@ -19,6 +19,8 @@ struct ExportControl {
     // The export owns its dataset (it ran its own query): records written are let go as it reads on, so
     // memory holds a step of rows whatever the size of the result. Never for a dataset a grid shows.
     bool releaseWritten = false;
+
+    bool cancelRequested() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
 class ExportRows {

@@ -105,7 +105,7 @@ QString exportXmlReleasing(db::Dataset& dataset, const ExportOptions& o)
     db::RowsetXml xml(dataset, &file);
     qint64 done = 0;
     for (;;) {
-        if (o.control.cancel && o.control.cancel->load(std::memory_order_relaxed))
+        if (o.control.cancelRequested())
             return TExport01::cancelledMessage();
         xml.writeRows();
         done += dataset.recordCount();

@@ -43,7 +43,6 @@ public:
     // Raises the last ODPI-C error of this thread; notes a lost connection (ORA-03113, DPI-1080 ...).
     [[noreturn]] void raise();
 
-
     // The connect string for `params`: the net service name, or a descriptor built from host:port:SID.
     static QString connectString(const ConnectParams& params);
 
