@@ -60,6 +60,11 @@ QString TranslateText(const QString& section, const QString& key, const QString&
     return TranslateText(current().table, section, current().number, englishDefault, key);
 }
 
+QString MessageText(const char* key, const char* englishDefault)
+{
+    return TranslateText(QStringLiteral("message"), QString::fromLatin1(key), QString::fromUtf8(englishDefault));
+}
+
 KeyDocument LoadBuiltInLanguageTable()
 {
     return readTable(QString::fromLatin1(kBuiltInTable));

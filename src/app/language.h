@@ -12,6 +12,9 @@ enum LanguageNumber { LanguageEnglish = 0, LanguageChineseGbk = 1, LanguageChine
 // `englishDefault` when the table has no such key or its text is empty.
 QString TranslateText(const QString& section, const QString& key, const QString& englishDefault);
 
+// The same lookup in the "message" section, for a message named by a literal key.
+QString MessageText(const char* key, const char* englishDefault);
+
 // The same lookup in a given table and language.
 QString TranslateText(const KeyDocument& table, const QString& section, int number,
                       const QString& englishDefault, const QString& key);

@@ -16,14 +16,8 @@
 
 namespace {
 
-const QString kMessage = QStringLiteral("message");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr qsizetype kPanelLimit = 10000;
-
-QString msg(const char* key, const char* english)
-{
-    return TranslateText(kMessage, QLatin1String(key), QLatin1String(english));
-}
 
 QString errorText(const std::exception& e)
 {
@@ -123,7 +117,7 @@ StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const Q
             o.error = QStringLiteral("Unknown error");
         o.cancelled = q.session() && q.session()->cancelRequested();
         if (o.cancelled)
-            o.error = msg("fmsql.cancelled", "The statement was cancelled.") + kCrLf + o.error;
+            o.error = MessageText("fmsql.cancelled", "The statement was cancelled.") + kCrLf + o.error;
     }
     o.elapsedMs = clock.elapsed();
     return o;
@@ -153,7 +147,7 @@ bool SqlExecutor::askToPost()
     db::Query* q = m_host.resultQuery();
     if (!hasUnposted(q))
         return true;
-    switch (m_host.ask(msg("fmsql.postconform", "Are you sure to post your action before run a new SQL?"), true)) {
+    switch (m_host.ask(MessageText("fmsql.postconform", "Are you sure to post your action before run a new SQL?"), true)) {
     case DialogService::Answer::Yes:
         postEditing(q);
         m_run.applyFirst = true;
@@ -190,7 +184,7 @@ bool SqlExecutor::runBatch(const QString& text)
     bool ok = false;
     const int limit = Ttools01::TrimText(p.errorCount).toInt(&ok);
     if (!ok) {
-        m_host.showError(msg("fmsql.errorcount", "'<1>' is not a valid error count.")
+        m_host.showError(MessageText("fmsql.errorcount", "'<1>' is not a valid error count.")
                              .replace(QLatin1String("<1>"), p.errorCount),
                          QStringLiteral("Error"));
         return false;
@@ -410,9 +404,9 @@ void SqlExecutor::finishRun()
                                     + QStringLiteral(" errors,detail is in the log information."));
         if (run.errors == 0) {
             m_host.inform(QString::number(run.executed) + u' '
-                          + msg("fmsql.execbatchsql_t", "SQL has been executed successfully,details are in the log information."));
+                          + MessageText("fmsql.execbatchsql_t", "SQL has been executed successfully,details are in the log information."));
         } else {
-            QString question = msg("fmsql.execbatchsql_f", "<1> SQL has been executed,<2> errors,details are in the log information,show all errors now?");
+            QString question = MessageText("fmsql.execbatchsql_f", "<1> SQL has been executed,<2> errors,details are in the log information,show all errors now?");
             question.replace(QLatin1String("<1>"), QString::number(run.executed));
             question.replace(QLatin1String("<2>"), QString::number(run.errors));
             if (m_host.ask(question, false) == DialogService::Answer::Yes)
@@ -496,8 +490,8 @@ bool SqlExecutor::endTransaction(const QString& sql, const QString& historyWord,
             m_host.addActivityLog(QStringLiteral("SQL"), sql, TSQLD01::Success, QString());
             m_host.addExecutedSql(historyWord);
             if (!quiet) {
-                m_host.inform(historyWord == QLatin1String("Commit") ? msg("fmsql.commitok", "Commit OK!")
-                                                                     : msg("fmsql.rollbackok", "Rollback OK!"));
+                m_host.inform(historyWord == QLatin1String("Commit") ? MessageText("fmsql.commitok", "Commit OK!")
+                                                                     : MessageText("fmsql.rollbackok", "Rollback OK!"));
             }
             emit transactionEnded(QString());
         });
@@ -567,7 +561,7 @@ QString SqlExecutor::runSqlForWindow(db::Query* query, const QString& text, bool
     if (!query || Ttools01::TrimText(statement).isEmpty())
         return {};
     if (isBusy())
-        return msg("fmsql.busy", "The worksheet is still running a statement.");
+        return MessageText("fmsql.busy", "The worksheet is still running a statement.");
     m_host.setLastStatement(statement);
     // Closed here, so a grid showing this query forgets its rows before the worker replaces them.
     query->close();

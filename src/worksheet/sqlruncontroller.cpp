@@ -17,11 +17,6 @@
 
 namespace {
 
-QString message(const char* key, const char* english)
-{
-    return TranslateText(QStringLiteral("message"), QString::fromLatin1(key), QString::fromUtf8(english));
-}
-
 // Commands that use the session and so wait while a statement runs on it.
 const char* const kSessionActions[] = {"acexecsql", "acexestatement", "acexeline", "acexecbatch", "accommit",
                                        "acrollback", "acchangeuser", "actestconn", "acplan", "acexecp",
@@ -116,7 +111,7 @@ bool SqlRunController::endTransaction(bool commit, QString* failure)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(connection);
     if (!started)
-        error = message("fmsql.busy", "The worksheet is still running a statement.");
+        error = MessageText("fmsql.busy", "The worksheet is still running a statement.");
     *failure = error;
     return error.isEmpty();
 }
@@ -135,7 +130,7 @@ bool SqlRunController::prepareClose()
 {
     if (!m_executor.isBusy())
         return true;
-    if (AskYesNo(message("fmsql.closerunning", "A statement is still running. Cancel it and close the worksheet?"))
+    if (AskYesNo(MessageText("fmsql.closerunning", "A statement is still running. Cancel it and close the worksheet?"))
         != DialogService::Answer::Yes)
         return false;
     m_executor.cancel();

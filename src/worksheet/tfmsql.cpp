@@ -135,11 +135,6 @@ const ActionItem kActions[] = {
     {"acsaveit", "Save SQL", -1},
 };
 
-QString message(const char* key, const char* english)
-{
-    return TranslateText(QStringLiteral("message"), QString::fromLatin1(key), QString::fromUtf8(english));
-}
-
 // A busy cursor for the moments the window waits on the server.
 class BusyCursor {
 public:
@@ -779,7 +774,7 @@ void Tfmsql::closeEvent(QCloseEvent* event)
     if (m_setUpDone && m_session && m_session->isConnected())
         live = WaitOffThread([session = m_session.get()] { return session->ping(); });
     if (live) {
-        const QString question = message("fmsql.close1", "Are you Sure Commit the Session before Disconnect")
+        const QString question = MessageText("fmsql.close1", "Are you Sure Commit the Session before Disconnect")
             + QStringLiteral("[DB Name=") + m_databaseLabel + QStringLiteral("]?");
         const DialogService::Answer answer = AskYesNo(question, true);
         if (answer == DialogService::Answer::Cancel) {
@@ -833,12 +828,12 @@ void Tfmsql::testConnection()
         return;
     const bool alive = m_session->isConnected()
         && WaitOffThread([session = m_session.get()] { return session->ping(); });
-    const QString ok = message("fmsql.testconn", "Test connection is OK!");
+    const QString ok = MessageText("fmsql.testconn", "Test connection is OK!");
     if (alive) {
         DialogService::instance().inform(ok);
         return;
     }
-    if (AskYesNo(message("fmsql.connectionlost",
+    if (AskYesNo(MessageText("fmsql.connectionlost",
                          "The server no longer answers this session; it has been dropped and its uncommitted work "
                          "is lost. Connect again?"))
         != DialogService::Answer::Yes)
@@ -956,7 +951,7 @@ bool Tfmsql::newSheet()
 {
     if (tcmain->count() >= MaxSheets) {
         // The table's English text lacks the blank before the number; Chinese takes none.
-        QString text = Ttools01::TrimText(message("fmsql.newtabexceed", "The number of sheet can not exceed"));
+        QString text = Ttools01::TrimText(MessageText("fmsql.newtabexceed", "The number of sheet can not exceed"));
         if (CurrentLanguageNumber() == LanguageEnglish)
             text += QLatin1Char(' ');
         DialogService::instance().inform(text + QString::number(MaxSheets) + QLatin1Char('!'));
@@ -999,7 +994,7 @@ void Tfmsql::closeCurrentSheet()
         return;
     TmyEditor* editor = currentEditor();
     if (!Ttools01::TrimText(editor->Text()).isEmpty()
-        && AskYesNo(message("fmsql.closetabconfirm", "Are you sure to close this sheet with some words in editor?"))
+        && AskYesNo(MessageText("fmsql.closetabconfirm", "Are you sure to close this sheet with some words in editor?"))
             != DialogService::Answer::Yes)
         return;
     const int index = tcmain->currentIndex();
@@ -1016,8 +1011,8 @@ void Tfmsql::renameSheet(int index)
     if (index < 0 || index >= tcmain->count())
         return;
     QString answer = tcmain->tabText(index);
-    if (!DialogService::instance().inputBox(message("fmsql.changecaption", "Change Caption"),
-                                            message("fmsql.newcaption", "New Caption:"), answer))
+    if (!DialogService::instance().inputBox(MessageText("fmsql.changecaption", "Change Caption"),
+                                            MessageText("fmsql.newcaption", "New Caption:"), answer))
         return;
     const QString caption = worksheetnames::RenamedCaption(answer);
     if (!caption.isEmpty())
@@ -1028,8 +1023,8 @@ void Tfmsql::saveEditorSequential()
 {
     if (g_saveQueueMaximum == 0) {
         QString answer = QStringLiteral("0");
-        if (!DialogService::instance().inputBox(message("fmsql.saveeditor", "Save SQL Editor"),
-                                                message("fmsql.saveseq", "Please input the max queue number:"),
+        if (!DialogService::instance().inputBox(MessageText("fmsql.saveeditor", "Save SQL Editor"),
+                                                MessageText("fmsql.saveseq", "Please input the max queue number:"),
                                                 answer))
             return;
         bool ok = false;
