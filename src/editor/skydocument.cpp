@@ -251,9 +251,15 @@ void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<Sk
     runs.clear();
     if (line < 0 || line >= m_lines.Count())
         return;
-    ensureLineStates(line - 1);
     QString scratch;
-    const TSkyStringList::LineView view = m_lines.View(line, scratch);
+    tokenizeView(line, m_lines.View(line, scratch), context, runs);
+}
+
+void TSkyDocument::tokenizeView(int line, const TSkyStringList::LineView& view, SkyLexContext& context,
+                                std::vector<SkyTokenRun>& runs) const
+{
+    runs.clear();
+    ensureLineStates(line - 1);
     if (!m_lexer) {
         const int n = int(view.isAscii ? view.ascii.size() : view.text.size());
         if (n > 0)

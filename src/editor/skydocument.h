@@ -222,6 +222,10 @@ private:
     // States from line `from` on are to be computed again when asked for.
     void forgetLineStates(int from);
     void ensureLineStates(int through) const;
+    // TokenizeLine of a line already read (0-based, inside the text): a line not in ASCII is
+    // decoded once per paint, not once more for its runs.
+    void tokenizeView(int line, const TSkyStringList::LineView& view, SkyLexContext& context,
+                      std::vector<SkyTokenRun>& runs) const;
     // The state at the end of a line, given the one at the end of the line before.
     qint32 endStateOf(int line, qint32 before, QString& scratch) const;
     // As endStateOf for the line m_splice edited, whose stored value is still the one before the edit.

@@ -333,7 +333,7 @@ void TSkyDocument::TokenizeLineStart(int line, int units, SkyLexContext& context
     const TSkyStringList::LineView view = m_lines.View(line, scratch);
     const qsizetype size = view.isAscii ? view.ascii.size() : view.text.size();
     if (size <= units) {
-        TokenizeLine(line, context, runs);
+        tokenizeView(line, view, context, runs);
         return;
     }
     runs.clear();
