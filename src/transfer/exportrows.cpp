@@ -114,12 +114,13 @@ ExportRows::ExportRows(db::Dataset& dataset, const QStringList& fields, int uniq
 
 ExportRows::~ExportRows()
 {
-    // Rows read ahead beyond where the export stopped still belong to a grid's result. A failure
-    // reading them is met again, and shown, when the grid reads on.
+    // Rows read ahead beyond where the export stopped (a cancel, a failure) still belong to a grid's
+    // result. A failure reading them, mostly the break a Cancel sends, ends the result with the rows that
+    // came, as the grid's own fetch does.
     if (m_readAhead && m_readAhead->busy() && !m_control.releaseWritten) {
         try {
             m_readAhead->take();
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
     m_readAhead.reset();
