@@ -166,6 +166,7 @@ void Dataset::close()
     m_fields.clear();
     m_visibleFields = 0;
     m_cells = {};
+    m_texts.reset();
     m_serials = {};
     m_row = -1;
     m_bof = m_eof = true;
@@ -197,6 +198,7 @@ void Dataset::openResult(std::unique_ptr<Statement> statement, const QString& ta
     m_visibleFields = m_rowIdColumn >= 0 ? m_rowIdColumn : int(m_fields.size());
     m_table = table;
     m_statement = std::move(statement);
+    m_texts = std::make_unique<TextArena>();
     m_state = State::Browse;
     try {
         fetchStep(m_fetchAll ? std::numeric_limits<int>::max() : m_fetchRows, false);
@@ -224,7 +226,7 @@ int Dataset::fetchStep(int rows, bool announce)
     bool atEnd = true;
     std::exception_ptr failure;
     try {
-        atEnd = m_statement->fetch(rows, m_cells) < rows;
+        atEnd = m_statement->fetch(rows, m_cells, m_texts.get()) < rows;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -241,7 +243,7 @@ void Dataset::fetchChunk(int rows, FetchedRows& chunk)
     if (!m_statement)
         return;
     try {
-        chunk.atEnd = m_statement->fetch(rows, chunk.cells) < rows;
+        chunk.atEnd = m_statement->fetch(rows, chunk.cells, m_texts.get()) < rows;
     } catch (...) {
         chunk.cells.resize(chunk.cells.size() - chunk.cells.size() % size_t(width()));
         throw;

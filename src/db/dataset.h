@@ -57,7 +57,7 @@ private:
 
 // Rows read ahead on a worker thread, waiting to join their dataset on its own thread.
 struct FetchedRows {
-    std::vector<Value> cells; // whole rows, one value for each field of the result (hidden ones too)
+    CellVector cells; // whole rows, one value for each field of the result (hidden ones too)
     bool atEnd = false;       // the result has no more rows, or reading them failed
 };
 
@@ -212,7 +212,10 @@ private:
     std::unique_ptr<Statement> m_statement; // open while rows remain to fetch
     QList<FieldInfo> m_fields;
     int m_visibleFields = 0;
-    std::vector<Value> m_cells;
+    CellVector m_cells;
+    // The long texts of this result's fetched rows; made anew for each result, so that an old result's
+    // pages go once its rows do.
+    std::unique_ptr<TextArena> m_texts;
     std::vector<Bookmark> m_serials;
     int m_row = -1;
     bool m_bof = true;

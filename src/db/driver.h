@@ -9,9 +9,10 @@
 //   std::vector<db::Bind> binds;
 //   binds.push_back({"VOWNER", db::ParamDirection::Input, db::FieldType::String, db::Value::fromText("SCOTT"), {}});
 //   stmt->execute("select table_name from all_tables where owner = :VOWNER", binds);
-//   std::vector<db::Value> cells;            // row after row, fields().size() values each
-//   while (stmt->fetch(100, cells) > 0) { ... }
-#include "db/value.h"
+//   db::CellVector cells;                     // row after row, fields().size() values each
+//   while (stmt->fetch(100, cells, nullptr) > 0) { ... }
+#include "db/cellvector.h"
+#include "db/textarena.h"
 
 #include <QList>
 #include <QString>
@@ -74,7 +75,8 @@ public:
     virtual void execute(const QString& sql, std::vector<Bind>& binds, bool needsResult = false) = 0;
     virtual QList<FieldInfo> fields() const = 0;
     // Appends up to maxRows rows to `cells` and returns how many; fewer than maxRows only at the end.
-    virtual int fetch(int maxRows, std::vector<Value>& cells) = 0;
+    // Long texts go into `texts` when given (the memory of the result that keeps them), else the heap.
+    virtual int fetch(int maxRows, CellVector& cells, TextArena* texts) = 0;
     // Rows changed by the last INSERT, UPDATE, DELETE or MERGE; 0 for other statements.
     virtual qint64 rowsAffected() const = 0;
     // The row identifier of the row the last INSERT created, or of the row the last UPDATE of one row

@@ -1,5 +1,7 @@
 #include "db/value.h"
 
+#include "db/textarena.h"
+
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -10,9 +12,11 @@ namespace db {
 
 struct Value::Block {
     std::atomic<int> ref;
+    quint32 inArena; // the block's place in its arena page, or 0 for a block of its own on the heap
     qsizetype size;
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
+static_assert(sizeof(std::atomic<int>) == 4);
 
 Value::Value(const Value& other) noexcept
 {
@@ -45,8 +49,12 @@ void Value::release() noexcept
 {
     if (Block* b = block()) {
         if (b->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const quint32 inArena = b->inArena;
             b->~Block();
-            ::operator delete(b);
+            if (inArena)
+                TextArena::release(b, inArena);
+            else
+                ::operator delete(b);
         }
     }
     m_d[0] = quint8(Type::Null);
@@ -75,7 +83,7 @@ void Value::setPayload(qint64 bits)
     std::memcpy(m_d + 8, &bits, sizeof bits);
 }
 
-Value Value::fromRaw(Type type, QByteArrayView bytes)
+Value Value::fromRaw(Type type, QByteArrayView bytes, TextArena* arena)
 {
     Value v;
     v.m_d[0] = quint8(type);
@@ -85,8 +93,12 @@ Value Value::fromRaw(Type type, QByteArrayView bytes)
             std::memcpy(v.m_d + 2, bytes.data(), size_t(bytes.size()));
         return v;
     }
-    void* raw = ::operator new(sizeof(Block) + size_t(bytes.size()));
-    Block* b = new (raw) Block{{1}, bytes.size()};
+    const size_t size = sizeof(Block) + size_t(bytes.size());
+    quint32 inArena = 0;
+    void* raw = arena ? arena->allocate(size, inArena) : nullptr;
+    if (!raw)
+        raw = ::operator new(size);
+    Block* b = new (raw) Block{{1}, inArena, bytes.size()};
     std::memcpy(b->bytes(), bytes.data(), size_t(bytes.size()));
     v.m_d[1] = HeapMarker;
     std::memcpy(v.m_d + 8, &b, sizeof b);
@@ -95,22 +107,22 @@ Value Value::fromRaw(Type type, QByteArrayView bytes)
 
 Value Value::fromText(const QString& text)
 {
-    return fromRaw(Type::Text, text.toUtf8());
+    return fromRaw(Type::Text, text.toUtf8(), nullptr);
 }
 
-Value Value::fromUtf8(QByteArrayView utf8)
+Value Value::fromUtf8(QByteArrayView utf8, TextArena* arena)
 {
-    return fromRaw(Type::Text, utf8);
+    return fromRaw(Type::Text, utf8, arena);
 }
 
-Value Value::fromNumberText(QByteArrayView digits)
+Value Value::fromNumberText(QByteArrayView digits, TextArena* arena)
 {
-    return fromRaw(Type::Number, digits);
+    return fromRaw(Type::Number, digits, arena);
 }
 
-Value Value::fromBytes(QByteArrayView bytes)
+Value Value::fromBytes(QByteArrayView bytes, TextArena* arena)
 {
-    return fromRaw(Type::Bytes, bytes);
+    return fromRaw(Type::Bytes, bytes, arena);
 }
 
 Value Value::fromInteger(qint64 number)

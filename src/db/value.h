@@ -11,6 +11,8 @@
 
 namespace db {
 
+class TextArena;
+
 class Value {
 public:
     enum class Type : quint8 { Null, Text, Number, Integer, Float, DateTime, Bytes };
@@ -32,10 +34,11 @@ public:
     }
 
     static Value fromText(const QString& text);
-    // UTF-8 text as the drivers deliver it; bytes that are not valid UTF-8 are kept as they are.
-    static Value fromUtf8(QByteArrayView utf8);
+    // UTF-8 text as the drivers deliver it; bytes that are not valid UTF-8 are kept as they are. A text
+    // too long to keep inside the value goes into `arena` when one is given (a fetch's), else the heap.
+    static Value fromUtf8(QByteArrayView utf8, TextArena* arena = nullptr);
     // An exact decimal number kept as its text, e.g. Oracle NUMBER "0.1" or "123456789012345678901234567890".
-    static Value fromNumberText(QByteArrayView digits);
+    static Value fromNumberText(QByteArrayView digits, TextArena* arena = nullptr);
     static Value fromInteger(qint64 number);
     static Value fromFloat(double number);
     // A calendar date and time without time zone; an invalid one gives NULL. toDateTime() gives it back in
@@ -45,7 +48,7 @@ public:
     // TIMESTAMP WITH (LOCAL) TIME ZONE the offset of that clock from UTC in minutes. Invalid gives NULL.
     static Value fromTimestamp(const QDateTime& dateTime, quint32 nanoseconds,
                                std::optional<int> utcOffsetMinutes = std::nullopt);
-    static Value fromBytes(QByteArrayView bytes);
+    static Value fromBytes(QByteArrayView bytes, TextArena* arena = nullptr);
 
     Type type() const { return Type(m_d[0]); }
     bool isNull() const { return type() == Type::Null; }
@@ -85,7 +88,7 @@ private:
     static constexpr quint8 HasOffset = 1; // a date-time's flag in [1]
     struct Block;
 
-    static Value fromRaw(Type type, QByteArrayView bytes);
+    static Value fromRaw(Type type, QByteArrayView bytes, TextArena* arena);
     qint64 payload() const;
     QString dateTimeText() const;
     void setPayload(qint64 bits);

@@ -2,6 +2,11 @@
 
 #include "app/language.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace transfer {
 
 namespace {
@@ -11,6 +16,92 @@ constexpr int ExportFetchRows = 1000;
 constexpr qint64 ProgressEvery = 4096;
 
 } // namespace
+
+// Reads the next step of rows on a thread of its own while the export writes the step before, so reading
+// and writing share the machine's cores. The rows wait in a side buffer until take() adds them to the
+// dataset on the exporting thread; the dataset is never written by two threads.
+class ReadAhead {
+public:
+    explicit ReadAhead(db::Dataset& dataset) : m_dataset(dataset) {}
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    bool busy() const { return m_busy; }
+
+    void start(int rows)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        {
+            const std::lock_guard lock(m_mutex);
+            m_rows = rows;
+            m_requested = true;
+        }
+        m_busy = true;
+        m_wake.notify_all();
+    }
+
+    // Waits for the step begun and adds its rows to the dataset; a failed read raises its error after the
+    // rows that came before it were added.
+    int take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_requested; });
+        m_busy = false;
+        db::FetchedRows chunk = std::exchange(m_chunk, {});
+        const std::exception_ptr failure = std::exchange(m_failure, nullptr);
+        lock.unlock();
+        const int arrived = m_dataset.appendFetched(std::move(chunk));
+        if (failure)
+            std::rethrow_exception(failure);
+        return arrived;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_requested || m_quit; });
+            if (m_quit)
+                return;
+            lock.unlock();
+            db::FetchedRows chunk;
+            std::exception_ptr failure;
+            try {
+                m_dataset.fetchChunk(m_rows, chunk);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            m_chunk = std::move(chunk);
+            m_failure = failure;
+            m_requested = false;
+            m_wake.notify_all();
+        }
+    }
+
+    db::Dataset& m_dataset;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_rows = 0;
+    bool m_requested = false; // a step is asked for or being read
+    bool m_quit = false;
+    bool m_busy = false;      // the exporting thread's own note of a step not yet taken
+    db::FetchedRows m_chunk;
+    std::exception_ptr m_failure;
+};
 
 ExportRows::ExportRows(db::Dataset& dataset, const QStringList& fields, int uniqueCount, qint64 recordLimit,
                        bool numbered, qint64 startNumber, const ExportControl& control)
@@ -23,6 +114,16 @@ ExportRows::ExportRows(db::Dataset& dataset, const QStringList& fields, int uniq
 
 ExportRows::~ExportRows()
 {
+    // Rows read ahead beyond where the export stopped (a cancel, a failure) still belong to a grid's
+    // result. A failure reading them, mostly the break a Cancel sends, ends the result with the rows that
+    // came, as the grid's own fetch does.
+    if (m_readAhead && m_readAhead->busy() && !m_control.releaseWritten) {
+        try {
+            m_readAhead->take();
+        } catch (...) {
+        }
+    }
+    m_readAhead.reset();
     m_dataset.setFetchRows(m_savedFetchRows);
 }
 
@@ -76,10 +177,26 @@ const db::FieldInfo& ExportRows::columnInfo(int column) const
 bool ExportRows::fetchRow(qint64 row)
 {
     while (heldRow(row) >= m_dataset.recordCount()) {
-        if (m_dataset.allFetched() || m_dataset.fetchMore() == 0)
+        if (!fetchStep())
             return false;
     }
     return true;
+}
+
+// One step of rows joins the dataset: the one read ahead, or, the first time, one read here. While the
+// export wants more, the step after it is begun at once.
+bool ExportRows::fetchStep()
+{
+    if (m_dataset.allFetched() && !(m_readAhead && m_readAhead->busy()))
+        return false;
+    const int arrived = m_readAhead && m_readAhead->busy() ? m_readAhead->take() : m_dataset.fetchMore();
+    const bool wantsMore = m_limit < 0 || m_base + m_dataset.recordCount() < m_limit;
+    if (!m_dataset.allFetched() && wantsMore) {
+        if (!m_readAhead)
+            m_readAhead = std::make_unique<ReadAhead>(m_dataset);
+        m_readAhead->start(ExportFetchRows);
+    }
+    return arrived > 0;
 }
 
 qint64 ExportRows::recordsUpTo(qint64 atLeast)
@@ -98,7 +215,7 @@ bool ExportRows::fetchRemaining()
             m_cancelled = true;
             return false;
         }
-        const bool more = m_dataset.fetchMore() > 0;
+        const bool more = fetchStep();
         if (m_control.progress)
             m_control.progress(m_dataset.recordCount());
         if (!more)

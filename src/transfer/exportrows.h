@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace transfer {
@@ -22,6 +23,8 @@ struct ExportControl {
 
     bool cancelRequested() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
+
+class ReadAhead;
 
 class ExportRows {
 public:
@@ -61,6 +64,7 @@ public:
 
 private:
     bool fetchRow(qint64 row);
+    bool fetchStep();
     int heldRow(qint64 row) const { return int(row - m_base); }
 
     db::Dataset& m_dataset;
@@ -71,6 +75,7 @@ private:
     qint64 m_nextNumber;
     ExportControl m_control;
     int m_savedFetchRows;
+    std::unique_ptr<ReadAhead> m_readAhead;
 
     std::vector<int> m_map;
     std::vector<QString> m_kept; // the last value written in each unique column

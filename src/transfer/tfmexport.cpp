@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/translateform.h"
 #include "db/dataset.h"
+#include "db/session.h"
 #include "transfer/listtools.h"
 
 #include <QCheckBox>
@@ -29,6 +30,9 @@ namespace {
 const QString DefaultTitle = QStringLiteral("/*==Exp Data(By Quillmate)==*/");
 // Exports that take longer than this show their progress and can be cancelled.
 constexpr int ProgressDelayMs = 1000;
+// A Cancel the export has not answered within this time is waiting for rows: the server is told to
+// stop sending them.
+constexpr int BreakDelayMs = 500;
 
 std::function<void(const QString&)>& fileOpener()
 {
@@ -242,8 +246,23 @@ Tfmexport::~Tfmexport()
 {
     if (m_thread) {
         m_cancel = true;
+        if (!m_thread->wait(BreakDelayMs))
+            breakFetch();
         releaseDataset();
     }
+}
+
+// The result then ends with the rows that came, as when the grid's own fetch is cancelled.
+void Tfmexport::breakFetch()
+{
+    if (m_thread && m_dataset->session())
+        m_dataset->session()->cancel();
+}
+
+void Tfmexport::stopExport()
+{
+    m_cancel = true;
+    QTimer::singleShot(BreakDelayMs, this, &Tfmexport::breakFetch);
 }
 
 // Ends the export thread and gives the dataset back to its grid, telling it of the rows fetched meanwhile.
@@ -474,7 +493,7 @@ void Tfmexport::exportDone()
 void Tfmexport::reject()
 {
     if (m_thread) {
-        m_cancel = true;
+        stopExport();
         return;
     }
     QDialog::reject();
@@ -483,7 +502,7 @@ void Tfmexport::reject()
 void Tfmexport::closeEvent(QCloseEvent* event)
 {
     if (m_thread) {
-        m_cancel = true;
+        stopExport();
         event->ignore();
         return;
     }

@@ -67,6 +67,9 @@ private:
     void startExport();
     void exportDone();
     void releaseDataset();
+    // Cancel: the export stops before its next record; a step of rows it waits for is broken off.
+    void stopExport();
+    void breakFetch();
     void setRunning(bool running);
     static QString message(const char* key, const QString& english);
 

@@ -42,7 +42,7 @@ public:
 
     QList<db::FieldInfo> fields() const override { return m_result.fields; }
 
-    int fetch(int maxRows, std::vector<db::Value>& cells) override
+    int fetch(int maxRows, db::CellVector& cells, db::TextArena*) override
     {
         int rows = 0;
         while (rows < maxRows && m_next < m_result.rows.size()) {

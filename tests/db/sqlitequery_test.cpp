@@ -206,6 +206,28 @@ TEST_F(LocalSession, nullsLargeTextsAndBytesComeBackUnchanged)
     EXPECT_EQ(q.fieldByName(QStringLiteral("s")).size(), 10);
 }
 
+// Long texts of fetched rows share pages; a value taken out of a result stays whole after the result
+// is opened again and closed.
+TEST_F(LocalSession, valuesTakenFromAResultOutliveItsRows)
+{
+    exec(QStringLiteral("create table w(s text)"));
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                        "insert into w select printf('%.40c', 'x') || i from n"));
+    db::Query q(session.get());
+    q.setFetchRows(100);
+    q.setSql(QStringLiteral("select s from w order by rowid"));
+    q.open();
+    q.last();
+    ASSERT_EQ(q.recordCount(), 3000);
+    std::vector<db::Value> kept;
+    for (int row = 0; row < q.recordCount(); row += 7)
+        kept.push_back(q.cell(row, 0));
+    q.open();
+    q.close();
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i].toString(), QString(40, u'x') + QString::number(i * 7 + 1)) << i;
+}
+
 TEST_F(LocalSession, onlyAssignedParametersAreBound)
 {
     exec(QStringLiteral("create table p(a text, b text)"));

@@ -1,7 +1,11 @@
+#include "db/textarena.h"
 #include "db/value.h"
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <time.h>
 
 using db::Value;
@@ -103,6 +107,35 @@ TEST(Value, assignmentReleasesAndSharesHeapBlocks)
     b = b; // self-assignment keeps the value
     EXPECT_EQ(b.toString(), QString(100, u'a'));
     EXPECT_EQ(a.heapSize(), 0);
+}
+
+// Texts of a fetch live in their arena's pages. A value copied out of a result keeps its text after the
+// arena is gone, and copies may be dropped on another thread than the one that filled the arena.
+TEST(Value, textsInAnArenaOutliveItAndLeaveOnAnyThread)
+{
+    // Just too long to keep inside a value; filling many pages; too long for a page (the heap takes it).
+    const qsizetype lengths[] = {15, 100, 4000, 200000};
+    auto arena = std::make_unique<db::TextArena>();
+    std::vector<Value> made;
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < 6000; ++i) {
+        const qsizetype length = lengths[i % 4] + i % 7;
+        texts.push_back(QByteArray(length, char('a' + i % 26)) + QByteArray::number(i));
+        made.push_back(i % 5 == 0 ? Value::fromBytes(texts.back(), arena.get())
+                                  : Value::fromUtf8(texts.back(), arena.get()));
+    }
+    std::vector<Value> copies(made.begin(), made.end());
+    arena.reset();
+    std::thread([&made] { made.clear(); }).join();
+    ASSERT_EQ(copies.size(), texts.size());
+    for (size_t i = 0; i < copies.size(); ++i) {
+        ASSERT_EQ(copies[i].toBytes(), texts[i]) << i;
+        EXPECT_GE(copies[i].heapSize(), texts[i].size()) << i;
+    }
+    copies.resize(copies.size() / 2);
+    Value last = copies.back();
+    copies.clear();
+    EXPECT_EQ(last.toBytes(), texts[texts.size() / 2 - 1]);
 }
 
 TEST(Value, conversions)

@@ -4,6 +4,7 @@
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "db/gridmodel.h"
+#include "db/sqlite/sqlitedriver.h"
 #include "transfer/tfmexport.h"
 
 #include <QAbstractItemModelTester>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -64,7 +66,13 @@ protected:
 
 // A grid on a result, checked by Qt's model tester, and how its bound controls were switched.
 struct WatchedGrid {
-    explicit WatchedGrid(db::Dataset& dataset) { model.setDataset(&dataset); }
+    // With `fetcher`, the grid leaves fetching to it, as a worksheet's grid leaves it to its worker.
+    explicit WatchedGrid(db::Dataset& dataset, std::function<void()> fetcher = {})
+    {
+        if (fetcher)
+            model.setFetcher(std::move(fetcher));
+        model.setDataset(&dataset);
+    }
     void bind(Tfmexport& dialog) { dialog.setBoundControls([this](bool on) { switched << on; }); }
 
     db::GridModel model;
@@ -301,6 +309,46 @@ TEST_F(ExportDialog, cancelStopsTheExportAndLeavesNoFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"big.xlsx"});
     EXPECT_TRUE(dialogs.shownOf("inform").isEmpty());
     EXPECT_FALSE(d->isVisible());
+}
+
+// A result whose next row never comes: Cancel still ends the export, and closing the window too. The
+// result ends with the rows that came; the grid hears of them.
+TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
+{
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow);
+        db::Session local(std::make_unique<db::SqliteConnection>()); // beside the scripted driver
+        local.setKind(db::ConnectParams::Kind::Local);
+        local.setServer(folder.file("local.db"));
+        local.open();
+        db::Query endless(&local);
+        endless.setFetchRows(30);
+        endless.setSql("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                       "select i from n where i <= 40 or i % 1000000000000 = 0");
+        endless.open();
+        WatchedGrid grid(endless, [] {});
+        auto d = std::make_unique<Tfmexport>(&endless);
+        grid.bind(*d);
+        d->show();
+        child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
+        child<QLineEdit>(*d, "edefile")->setText(folder.file("endless.csv"));
+        QSignalSpy finished(d.get(), &Tfmexport::exportFinished);
+        child<QPushButton>(*d, "btok")->click();
+        ASSERT_TRUE(d->isExporting());
+        QTest::qWait(100);
+        if (closeWindow) {
+            d.reset();
+        } else {
+            child<QPushButton>(*d, "btcancel")->click();
+            ASSERT_TRUE(finished.wait(20000));
+            EXPECT_FALSE(finished.first().first().toBool());
+        }
+        EXPECT_TRUE(endless.allFetched());
+        EXPECT_EQ(endless.recordCount(), 40);
+        EXPECT_EQ(grid.model.rowCount(), 40);
+        EXPECT_EQ(grid.switched, (QList<bool>{false, true}));
+        EXPECT_FALSE(folder.exists("endless.csv"));
+    }
 }
 
 TEST_F(ExportDialog, closingTheDialogDuringAnExportGivesTheDatasetBackToItsGrid)

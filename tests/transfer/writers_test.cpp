@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QXmlStreamReader>
 #include <csignal>
+#include <gmock/gmock.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -131,6 +132,41 @@ TEST_F(ExportRowModel, cursorStaysWhereItWasAndUnfetchedRowsAreFetched)
     EXPECT_EQ(editor.count(u'\n'), 25);
     EXPECT_EQ(query.recNo(), 2);
     EXPECT_EQ(query.fetchRows(), 4);
+}
+
+// The export reads the next step of a grid's result while it writes the one before. Where it stops (the
+// record limit, the end, a cancel), the rows read beyond stay in the result, in order: the grid shows them.
+TEST_F(ExportRowModel, rowsReadAheadOfWhereTheExportStopsStayInTheResult)
+{
+    struct Stop {
+        qint64 limit;
+        qint64 cancelAfter; // cancel when progress is told of this many records; -1 never
+    };
+    // Progress is told every few thousand records: the cancel comes with a step read ahead.
+    for (const Stop stop : {Stop{0, -1}, Stop{5, -1}, Stop{1001, -1}, Stop{2400, -1}, Stop{-1, -1}, Stop{-1, 1}}) {
+        SCOPED_TRACE(testing::Message() << stop.limit << " " << stop.cancelAfter);
+        result({"id", "name"}, numberedRows(5000), 100);
+        ExportOptions o;
+        o.recordLimit = stop.limit;
+        std::atomic<bool> cancel = false;
+        o.control.cancel = &cancel;
+        o.control.progress = [&](qint64 done) {
+            if (stop.cancelAfter >= 0 && done >= stop.cancelAfter)
+                cancel = true;
+        };
+        QString editor;
+        const QString error = TExport01::ExportText(query, o, &editor);
+        if (stop.cancelAfter >= 0) {
+            EXPECT_EQ(error, TExport01::cancelledMessage());
+        } else {
+            ASSERT_EQ(error, QString());
+            EXPECT_EQ(editor.count(u'\n'), stop.limit < 0 ? 5000 : stop.limit);
+        }
+        query.fetchRemaining();
+        ASSERT_EQ(query.recordCount(), 5000);
+        for (int row = 0; row < 5000; ++row)
+            ASSERT_EQ(query.cell(row, 0).toInteger(), row + 1) << "row " << row;
+    }
 }
 
 TEST_F(ExportRowModel, aFieldThatDoesNotExistIsReportedAndNoFileWritten)
@@ -491,6 +527,34 @@ TEST_F(ExportFiles, aFullDiskFailsAndLeavesTheOldFile)
         EXPECT_EQ(folder.read(w.file), "old");
     }
     EXPECT_EQ(filesIn(folder).size(), qsizetype(std::size(fileWriters)));
+}
+
+// A result that fails part way, in a step read ahead: the export fails with the database's message and
+// leaves no file; the grid's result keeps the rows that came before the failure.
+TEST(ExportLocal, aFetchFailingPartWayFailsTheExport)
+{
+    TempFolder folder;
+    db::Session local;
+    local.setKind(db::ConnectParams::Kind::Local);
+    local.setServer(folder.file("local.db"));
+    local.open();
+    db::Query q(&local);
+    q.setFetchRows(50);
+    q.setSql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+             "select i, case when i = 2500 then abs(-9223372036854775808) else i end from n");
+    q.open();
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release);
+        q.open();
+        ExportOptions o;
+        o.fileName = folder.file("q.csv");
+        o.control.releaseWritten = release;
+        EXPECT_THAT(TExport01::ExportText(q, o).toStdString(), testing::HasSubstr("integer overflow"));
+        EXPECT_FALSE(QFile::exists(o.fileName));
+        EXPECT_TRUE(q.allFetched());
+        if (!release)
+            EXPECT_EQ(q.recordCount(), 2499);
+    }
 }
 
 // From a local database's query, fetched in steps: each format read back cell for cell by its reader.

@@ -225,7 +225,7 @@ public:
         m_inner->execute(sql, binds, needsResult);
     }
     QList<db::FieldInfo> fields() const override { return m_inner->fields(); }
-    int fetch(int maxRows, std::vector<db::Value>& cells) override
+    int fetch(int maxRows, db::CellVector& cells, db::TextArena* texts) override
     {
         ++(std::this_thread::get_id() == m_record.windowThread ? m_record.onWindowThread : m_record.elsewhere);
         const int now = ++m_record.running;
@@ -235,7 +235,7 @@ public:
             std::atomic<int>& running;
             ~Leave() { --running; }
         } leave{m_record.running};
-        return m_inner->fetch(maxRows, cells);
+        return m_inner->fetch(maxRows, cells, texts);
     }
     qint64 rowsAffected() const override { return m_inner->rowsAffected(); }
     db::Value lastRowId() const override { return m_inner->lastRowId(); }

@@ -542,12 +542,12 @@ void OracleStatement::execute(const QString& sql, std::vector<Bind>& binds, bool
                 b.cursor = std::make_unique<OracleStatement>(m_conn, cursor);
             }
         } else {
-            b.value = readValue(v.oracleType, v.nativeType, v.data);
+            b.value = readValue(v.oracleType, v.nativeType, v.data, nullptr);
         }
     }
 }
 
-Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData* data)
+Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData* data, TextArena* texts)
 {
     if (data->isNull)
         return {};
@@ -556,10 +556,10 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
         const dpiBytes& b = data->value.asBytes;
         const QByteArrayView view(b.ptr, b.length);
         if (oracleType == DPI_ORACLE_TYPE_NUMBER)
-            return Value::fromNumberText(view);
+            return Value::fromNumberText(view, texts);
         if (oracleType == DPI_ORACLE_TYPE_RAW || oracleType == DPI_ORACLE_TYPE_LONG_RAW)
-            return Value::fromBytes(view);
-        return Value::fromUtf8(view);
+            return Value::fromBytes(view, texts);
+        return Value::fromUtf8(view, texts);
     }
     case DPI_NATIVE_TYPE_INT64:
         return Value::fromInteger(data->value.asInt64);
@@ -598,7 +598,7 @@ Value OracleStatement::readValue(quint32 oracleType, quint32 nativeType, dpiData
     }
 }
 
-int OracleStatement::fetch(int maxRows, std::vector<Value>& cells)
+int OracleStatement::fetch(int maxRows, CellVector& cells, TextArena* texts)
 {
     if (!m_stmt || m_columns.empty() || maxRows <= 0)
         return 0;
@@ -615,7 +615,7 @@ int OracleStatement::fetch(int maxRows, std::vector<Value>& cells)
         check(dpiStmt_fetchRows(m_stmt, want, &bufferRow, &fetched, &more));
         for (uint32_t r = 0; r < fetched; ++r) {
             for (const Variable& c : m_columns)
-                cells.push_back(readValue(c.oracleType, c.nativeType, &c.data[bufferRow + r]));
+                cells.push_back(readValue(c.oracleType, c.nativeType, &c.data[bufferRow + r], texts));
         }
         rows += int(fetched);
         m_more = more != 0;

@@ -64,7 +64,7 @@ public:
 
     void execute(const QString& sql, std::vector<Bind>& binds, bool needsResult) override;
     QList<FieldInfo> fields() const override { return m_fields; }
-    int fetch(int maxRows, std::vector<Value>& cells) override;
+    int fetch(int maxRows, CellVector& cells, TextArena* texts) override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
     Value lastRowId() const override { return m_lastRowId; }
 
@@ -83,7 +83,7 @@ private:
     // Makes the fetch variables hold at least `rows` rows; they are made anew only to grow.
     void defineColumns(quint32 rows);
     Variable bindOne(const Bind& bind);
-    Value readValue(quint32 oracleType, quint32 nativeType, dpiData* data);
+    Value readValue(quint32 oracleType, quint32 nativeType, dpiData* data, TextArena* texts);
 
     OracleConnection& m_conn;
     dpiStmt* m_stmt = nullptr;

@@ -4,6 +4,7 @@
 #include "db/sqlscan.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <sqlite3.h>
 #include <thread>
 
@@ -384,7 +385,7 @@ void SqliteStatement::describe()
     }
 }
 
-int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
+int SqliteStatement::fetch(int maxRows, CellVector& cells, TextArena* texts)
 {
     if (!m_hasRow) {
         finish();
@@ -394,6 +395,11 @@ int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
     m_heldWork = !sqlite3_get_autocommit(m_conn.handle());
     m_begun = false;
     int rows = 0;
+    // Every column call takes the connection's lock on its own; holding it for the whole step makes
+    // those re-entries cheap (the lock is recursive). A cancel does not need it: it only sets a flag.
+    sqlite3_mutex* lock = sqlite3_db_mutex(m_conn.handle());
+    sqlite3_mutex_enter(lock);
+    const auto unlock = qScopeGuard([lock] { sqlite3_mutex_leave(lock); });
     // Read through a const view: the list's mutable index checks for sharing on every cell.
     const QList<FieldInfo>& fields = m_fields;
     const int columns = int(fields.size());
@@ -415,13 +421,13 @@ int SqliteStatement::fetch(int maxRows, std::vector<Value>& cells)
                     const QDateTime dt = asDate.toDateTime(&ok);
                     cells.push_back(ok ? Value::fromDateTime(dt) : asDate);
                 } else {
-                    cells.push_back(Value::fromUtf8(view));
+                    cells.push_back(Value::fromUtf8(view, texts));
                 }
                 break;
             }
             case SQLITE_BLOB: {
                 const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-                cells.push_back(Value::fromBytes(QByteArrayView(blob, sqlite3_column_bytes(m_stmt, i))));
+                cells.push_back(Value::fromBytes(QByteArrayView(blob, sqlite3_column_bytes(m_stmt, i)), texts));
                 break;
             }
             default:

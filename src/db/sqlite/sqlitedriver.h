@@ -73,7 +73,7 @@ public:
 
     void execute(const QString& sql, std::vector<Bind>& binds, bool needsResult) override;
     QList<FieldInfo> fields() const override { return m_fields; }
-    int fetch(int maxRows, std::vector<Value>& cells) override;
+    int fetch(int maxRows, CellVector& cells, TextArena* texts) override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
     Value lastRowId() const override { return m_lastRowId; }
 

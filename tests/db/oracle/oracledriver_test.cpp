@@ -61,7 +61,7 @@ protected:
     }
 };
 
-std::vector<QString> texts(const std::vector<db::Value>& cells)
+std::vector<QString> texts(const db::CellVector& cells)
 {
     std::vector<QString> result;
     for (const db::Value& v : cells)
@@ -91,10 +91,10 @@ TEST_P(FetchArraySize, eachFetchAsksForWhatItNeeds)
         auto stmt = conn->createStatement();
         std::vector<db::Bind> binds;
         stmt->execute(QString::fromStdString(countingQuery), binds);
-        std::vector<db::Value> cells;
+        db::CellVector cells;
         std::vector<int> returned;
         for (int maxRows : c.fetches)
-            returned.push_back(stmt->fetch(maxRows, cells));
+            returned.push_back(stmt->fetch(maxRows, cells, nullptr));
         EXPECT_EQ(returned, c.returned);
         ASSERT_EQ(cells.size(), size_t(std::accumulate(returned.begin(), returned.end(), 0)));
         for (size_t i = 0; i < cells.size(); ++i)
@@ -163,7 +163,7 @@ TEST_F(OracleDriver, lobsComeWithTheRowsAndKeepTheirTypes)
               {Cell::null(), Cell::text(""), Cell::null(), Cell::null(), Cell::null(),
                Cell::text("123456789012345678901234567890")}};
     odpidouble::script("select * from docs", r);
-    std::vector<db::Value> cells;
+    db::CellVector cells;
     {
         auto conn = connect();
         auto stmt = conn->createStatement();
@@ -174,7 +174,7 @@ TEST_F(OracleDriver, lobsComeWithTheRowsAndKeepTheirTypes)
         EXPECT_EQ(fields[0].type, db::FieldType::Clob);
         EXPECT_EQ(fields[1].type, db::FieldType::Clob);
         EXPECT_EQ(fields[2].type, db::FieldType::Blob);
-        EXPECT_EQ(stmt->fetch(30, cells), 2);
+        EXPECT_EQ(stmt->fetch(30, cells, nullptr), 2);
     }
     // LONG and LONG RAW defines: the contents arrive in the fetch, with no round trip per cell.
     EXPECT_THAT(odpidouble::calls("dpiConn_newVar"),
@@ -215,9 +215,9 @@ TEST_F(OracleDriver, aRefCursorIsPrefetchedFetchedAndReleased)
         // The block's statement goes first; the cursor holds its own reference.
     }
     ASSERT_EQ(cursor->fields().size(), 1);
-    std::vector<db::Value> cells;
-    EXPECT_EQ(cursor->fetch(40, cells), 40);
-    EXPECT_EQ(cursor->fetch(40, cells), 5);
+    db::CellVector cells;
+    EXPECT_EQ(cursor->fetch(40, cells, nullptr), 40);
+    EXPECT_EQ(cursor->fetch(40, cells, nullptr), 5);
     EXPECT_EQ(cells.back().toString(), QStringLiteral("45"));
     EXPECT_THAT(odpidouble::calls("dpiStmt_setPrefetchRows"), ElementsAre("dpiStmt_setPrefetchRows 100 executed"))
         << "a block is no query; the cursor it opened is, and its rows are still to come";
@@ -322,8 +322,8 @@ TEST_F(OracleDriver, timestampsKeepNanosecondsAndOffsets)
     auto stmt = conn->createStatement();
     std::vector<db::Bind> binds;
     stmt->execute(QStringLiteral("select * from times"), binds);
-    std::vector<db::Value> cells;
-    ASSERT_EQ(stmt->fetch(10, cells), 2);
+    db::CellVector cells;
+    ASSERT_EQ(stmt->fetch(10, cells, nullptr), 2);
     EXPECT_THAT(texts(cells),
                 ElementsAre("2024-05-06 07:08:09", "2024-05-06 07:08:09.123456789", "2024-05-06 07:08:09.120 +05:30",
                             "2024-05-06 07:08:09 -03:30", "+000000002 03:04:05.123456", "+000000001-02",
