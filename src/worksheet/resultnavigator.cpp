@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
+#include <utility>
 
 ResultNavigator::ResultNavigator(SqlRunController& run, QTableView& view, db::Query& result, QWidget* parent)
     : QToolBar(parent)
@@ -30,6 +31,11 @@ ResultNavigator::ResultNavigator(SqlRunController& run, QTableView& view, db::Qu
     m_delete = add("dndelete", QStringLiteral("-"), &ResultNavigator::deleteRecord);
     m_delete->setToolTip(QStringLiteral("Delete"));
     connect(&m_run.executor(), &SqlExecutor::lastFetched, this, [this] { moveTo(m_result.recordCount() - 1); });
+    if (QAbstractItemModel* model = m_view.model()) {
+        // Queued: the view takes in the new rows first.
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ResultNavigator::moveToWantedRow, Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_wantedRow = -1; });
+    }
     connect(&m_run.executor(), &SqlExecutor::busyChanged, this, &ResultNavigator::updateActions);
     updateActions();
 }
@@ -44,15 +50,29 @@ void ResultNavigator::moveTo(int row)
     QAbstractItemModel* model = m_view.model();
     if (!model)
         return;
-    // Moving past the rows shown asks the model for the next step, as scrolling does.
-    if (row >= model->rowCount() && model->canFetchMore({}))
+    m_wantedRow = -1;
+    // Moving past the rows shown asks the model for the next step, as scrolling does. The step comes on
+    // the worksheet's worker: the move is made when its rows arrive.
+    if (row >= model->rowCount() && model->canFetchMore({})) {
         model->fetchMore({});
+        if (row >= model->rowCount()) {
+            m_wantedRow = row;
+            return;
+        }
+    }
     row = std::clamp(row, 0, std::max(model->rowCount() - 1, 0));
     if (model->rowCount() == 0)
         return;
     const int column = m_view.currentIndex().isValid() ? m_view.currentIndex().column() : 0;
     m_view.setCurrentIndex(model->index(row, column));
     m_view.scrollTo(model->index(row, column));
+}
+
+void ResultNavigator::moveToWantedRow()
+{
+    if (m_wantedRow < 0 || !m_view.model())
+        return;
+    moveTo(std::min(std::exchange(m_wantedRow, -1), m_view.model()->rowCount() - 1));
 }
 
 void ResultNavigator::last()

@@ -26,10 +26,12 @@ public:
 private:
     int currentRow() const;
     void updateActions();
+    void moveToWantedRow();
 
     SqlRunController& m_run;
     QTableView& m_view;
     db::Query& m_result;
     QAction* m_insert = nullptr;
     QAction* m_delete = nullptr;
+    int m_wantedRow = -1; // a move waiting for the rows it goes to
 };

@@ -552,8 +552,9 @@ TEST(ExportLocal, aFetchFailingPartWayFailsTheExport)
         EXPECT_THAT(TExport01::ExportText(q, o).toStdString(), testing::HasSubstr("integer overflow"));
         EXPECT_FALSE(QFile::exists(o.fileName));
         EXPECT_TRUE(q.allFetched());
-        if (!release)
+        if (!release) {
             EXPECT_EQ(q.recordCount(), 2499);
+        }
     }
 }
 

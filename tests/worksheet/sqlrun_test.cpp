@@ -321,6 +321,34 @@ TEST_F(GridFetchWindow, ScrollingToTheEndFetchesOnTheWorkerOneStepAtATime)
     EXPECT_TRUE(dialogs.shownOf(QStringLiteral("error")).isEmpty());
 }
 
+// Next on the last row shown fetches the next step on the worker and moves onto its first row once it
+// has come: one press, as on any other row.
+TEST_F(GridFetchWindow, NextPastTheRowsShownMovesOnceTheNextStepArrives)
+{
+    type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 250) select i from n"));
+    command("acexecsql");
+    ASSERT_EQ(grid().rowCount(), 100);
+    sheet->resultView()->setCurrentIndex(grid().index(99, 0));
+    auto* next = sheet->findChild<QAction*>(QStringLiteral("dnnext"));
+    ASSERT_NE(next, nullptr);
+    next->trigger();
+    waitIdle();
+    QTest::qWait(10);
+    EXPECT_GE(grid().rowCount(), 200) << "the view may fetch on as it scrolls to the row";
+    EXPECT_EQ(sheet->resultView()->currentIndex().row(), 100);
+    EXPECT_EQ(cell(sheet->resultView()->currentIndex().row()), QStringLiteral("101"));
+
+    // A new result while a move waits: the old move is forgotten.
+    sheet->resultView()->setCurrentIndex(grid().index(grid().rowCount() - 1, 0));
+    next->trigger();
+    type(QStringLiteral("select 1"));
+    waitIdle();
+    command("acexecsql");
+    QTest::qWait(10);
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_FALSE(sheet->resultView()->currentIndex().isValid()) << "a new result starts without a current cell";
+}
+
 TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWaits)
 {
     QAbstractItemModelTester tester(&grid(), QAbstractItemModelTester::FailureReportingMode::Fatal);
