@@ -1,12 +1,14 @@
 #include "localdb.h"
 
 #include "db/query.h"
+#include "db/sqlite/sqlitedriver.h"
 
 namespace localdb {
 
 std::unique_ptr<db::Session> openLocal(const QString& path, bool autoCommit)
 {
-    auto s = std::make_unique<db::Session>();
+    // Always the local driver, also in a test that scripts every other session.
+    auto s = std::make_unique<db::Session>(std::make_unique<db::SqliteConnection>());
     s->setKind(db::ConnectParams::Kind::Local);
     s->setServer(path);
     s->setAutoCommit(autoCommit);

@@ -8,6 +8,8 @@
 
 namespace localdb {
 
+// A session on the local database `path`, through the local driver even where a scripted driver serves
+// every other session.
 std::unique_ptr<db::Session> openLocal(const QString& path, bool autoCommit = false);
 
 // Runs a statement without a result set and gives the rows it affected.

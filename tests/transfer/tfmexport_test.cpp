@@ -4,7 +4,7 @@
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "db/gridmodel.h"
-#include "db/sqlite/sqlitedriver.h"
+#include "common/localdb.h"
 #include "transfer/tfmexport.h"
 
 #include <QAbstractItemModelTester>
@@ -317,11 +317,8 @@ TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
 {
     for (const bool closeWindow : {false, true}) {
         SCOPED_TRACE(closeWindow);
-        db::Session local(std::make_unique<db::SqliteConnection>()); // beside the scripted driver
-        local.setKind(db::ConnectParams::Kind::Local);
-        local.setServer(folder.file("local.db"));
-        local.open();
-        db::Query endless(&local);
+        const auto local = localdb::openLocal(folder.file("local.db"));
+        db::Query endless(local.get());
         endless.setFetchRows(30);
         endless.setSql("with recursive n(i) as (select 1 union all select i + 1 from n) "
                        "select i from n where i <= 40 or i % 1000000000000 = 0");

@@ -1,6 +1,8 @@
 #include "exportfixture.h"
 #include "readers.h"
 
+#include "common/localdb.h"
+
 #include "db/dberror.h"
 #include "platform/codec.h"
 
@@ -534,10 +536,8 @@ TEST_F(ExportFiles, aFullDiskFailsAndLeavesTheOldFile)
 TEST(ExportLocal, aFetchFailingPartWayFailsTheExport)
 {
     TempFolder folder;
-    db::Session local;
-    local.setKind(db::ConnectParams::Kind::Local);
-    local.setServer(folder.file("local.db"));
-    local.open();
+    const auto session = localdb::openLocal(folder.file("local.db"));
+    db::Session& local = *session;
     db::Query q(&local);
     q.setFetchRows(50);
     q.setSql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
@@ -562,10 +562,8 @@ TEST(ExportLocal, aFetchFailingPartWayFailsTheExport)
 TEST(ExportLocal, aQueryResultReadsBackCellForCellInEveryFormat)
 {
     TempFolder folder;
-    db::Session local;
-    local.setKind(db::ConnectParams::Kind::Local);
-    local.setServer(folder.file("local.db"));
-    local.open();
+    const auto session = localdb::openLocal(folder.file("local.db"));
+    db::Session& local = *session;
     db::Query fill(&local);
     fill.setSql("create table t(id integer, amount real, label text, note text)");
     fill.execute();
