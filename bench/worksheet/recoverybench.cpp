@@ -87,6 +87,7 @@ void BM_PauseWithSnapshot(benchmark::State& state)
     setBytes(state, state.range(0));
     state.counters["first_ms"] = pauses.front() * 1e3;
     state.counters["least_ms"] = *std::min_element(pauses.begin(), pauses.end()) * 1e3;
+    state.counters["worst_ms"] = *std::max_element(pauses.begin(), pauses.end()) * 1e3;
 }
 BENCHMARK(BM_PauseWithSnapshot)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
