@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -174,6 +175,8 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     laexcelmsg->hide();
     pbexport = named(new QProgressBar(this), "pbexport");
     pbexport->hide();
+    laprogress = named(new QLabel(this), "laprogress");
+    laprogress->hide();
     btok = named(new QPushButton(QStringLiteral("&OK"), this), "btok");
     btok->setDefault(true);
     btcancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btcancel");
@@ -225,6 +228,7 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     outer->addWidget(m_form, 1);
     outer->addWidget(pbexport);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(laprogress);
     buttons->addStretch();
     buttons->addWidget(btok);
     buttons->addWidget(btcancel);
@@ -406,8 +410,7 @@ void Tfmexport::startExport()
         m_options.fields << lsfield->item(i)->text();
     m_options.control.cancel = &m_cancel;
     m_options.control.progress = [this](qint64 done) {
-        QMetaObject::invokeMethod(this, [this, done] { pbexport->setValue(int(std::min<qint64>(done, INT_MAX))); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, done] { showProgress(done); }, Qt::QueuedConnection);
     };
     m_type = type;
     m_editorText = type == TypeEditor ? m_editor.text() : QString();
@@ -419,7 +422,7 @@ void Tfmexport::startExport()
     const bool known = m_dataset->allFetched();
     const qint64 total = m_options.recordLimit < 0 ? held : std::min(held, m_options.recordLimit);
     pbexport->setRange(0, known ? int(std::min<qint64>(total, INT_MAX)) : 0);
-    pbexport->setValue(0);
+    showProgress(0);
 
     // The dataset belongs to the export thread until it ends: its grid is switched off and hears of
     // the rows fetched meanwhile afterwards.
@@ -441,8 +444,10 @@ void Tfmexport::startExport()
     connect(m_thread, &QThread::finished, this, &Tfmexport::exportDone);
     setRunning(true);
     QTimer::singleShot(ProgressDelayMs, this, [this] {
-        if (m_thread)
+        if (m_thread) {
             pbexport->show();
+            laprogress->show();
+        }
     });
     m_thread->start();
 }
@@ -451,8 +456,18 @@ void Tfmexport::setRunning(bool running)
 {
     m_form->setEnabled(!running);
     btok->setEnabled(!running);
-    if (!running)
+    if (!running) {
         pbexport->hide();
+        laprogress->hide();
+    }
+}
+
+// The bar fills when the amount is known; the count tells how far an export of unknown size has come.
+void Tfmexport::showProgress(qint64 done)
+{
+    pbexport->setValue(int(std::min<qint64>(done, pbexport->maximum())));
+    laprogress->setText(message("fmexport.progress", QStringLiteral("<1> record(s) written"))
+                            .replace(QLatin1String("<1>"), QLocale().toString(done)));
 }
 
 void Tfmexport::exportDone()

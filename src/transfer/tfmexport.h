@@ -71,6 +71,7 @@ private:
     void stopExport();
     void breakFetch();
     void setRunning(bool running);
+    void showProgress(qint64 done);
     static QString message(const char* key, const QString& english);
 
     db::Dataset* m_dataset;
@@ -109,6 +110,7 @@ private:
     QCheckBox* ckopen;
     QLabel* laexcelmsg;
     QProgressBar* pbexport;
+    QLabel* laprogress;
     QPushButton* btok;
     QPushButton* btcancel;
 

@@ -311,8 +311,8 @@ TEST_F(ExportDialog, cancelStopsTheExportAndLeavesNoFile)
     EXPECT_FALSE(d->isVisible());
 }
 
-// A result whose next row never comes: Cancel still ends the export, and closing the window too. The
-// result ends with the rows that came; the grid hears of them.
+// A result whose next row never comes: the dialog shows how far the export came, and Cancel still ends
+// it, and closing the window too. The result ends with the rows that came; the grid hears of them.
 TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
 {
     for (const bool closeWindow : {false, true}) {
@@ -321,7 +321,7 @@ TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
         db::Query endless(local.get());
         endless.setFetchRows(30);
         endless.setSql("with recursive n(i) as (select 1 union all select i + 1 from n) "
-                       "select i from n where i <= 40 or i % 1000000000000 = 0");
+                       "select i from n where i <= 5000 or i % 1000000000000 = 0");
         endless.open();
         WatchedGrid grid(endless, [] {});
         auto d = std::make_unique<Tfmexport>(&endless);
@@ -336,13 +336,16 @@ TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
         if (closeWindow) {
             d.reset();
         } else {
+            auto* count = child<QLabel>(*d, "laprogress");
+            QTRY_VERIFY_WITH_TIMEOUT(count->isVisible(), 10000);
+            QTRY_COMPARE(count->text(), QLocale().toString(4096) + " record(s) written");
             child<QPushButton>(*d, "btcancel")->click();
             ASSERT_TRUE(finished.wait(20000));
             EXPECT_FALSE(finished.first().first().toBool());
         }
         EXPECT_TRUE(endless.allFetched());
-        EXPECT_EQ(endless.recordCount(), 40);
-        EXPECT_EQ(grid.model.rowCount(), 40);
+        EXPECT_EQ(endless.recordCount(), 5000);
+        EXPECT_EQ(grid.model.rowCount(), 5000);
         EXPECT_EQ(grid.switched, (QList<bool>{false, true}));
         EXPECT_FALSE(folder.exists("endless.csv"));
     }
