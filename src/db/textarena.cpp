@@ -11,6 +11,7 @@ constexpr std::size_t FirstPage = std::size_t(64) << 10;
 constexpr std::size_t LargestPage = std::size_t(2) << 20;
 // Longer texts take the heap: a page keeps all of its memory while any one text in it lives.
 constexpr std::size_t LargestText = LargestPage / 16;
+static_assert(LargestText * 2 <= LargestPage, "a page grown for a text stays within the largest page");
 constexpr std::size_t Unit = 8;
 } // namespace
 
@@ -31,14 +32,19 @@ void* TextArena::allocate(std::size_t bytes, quint32& offset)
     if (bytes > LargestText)
         return nullptr;
     if (!m_page || m_used + bytes > m_page->size) {
+        const std::size_t header = (sizeof(Page) + Unit - 1) / Unit * Unit;
+        // Pages grow from small, for the many results with few long texts; the first text may be
+        // longer than a small page.
         m_nextSize = m_nextSize ? std::min(m_nextSize * 2, LargestPage) : FirstPage;
+        while (m_nextSize < header + bytes)
+            m_nextSize *= 2;
         void* memory = largepages::allocate(m_nextSize);
         if (!memory)
             return nullptr;
         if (m_page)
             unref(m_page);
         m_page = new (memory) Page{{1}, m_nextSize};
-        m_used = (sizeof(Page) + Unit - 1) / Unit * Unit;
+        m_used = header;
     }
     offset = quint32(m_used / Unit);
     void* room = reinterpret_cast<char*>(m_page) + m_used;

@@ -136,6 +136,16 @@ TEST(Value, textsInAnArenaOutliveItAndLeaveOnAnyThread)
     Value last = copies.back();
     copies.clear();
     EXPECT_EQ(last.toBytes(), texts[texts.size() / 2 - 1]);
+
+    // A first text longer than an arena's first page, and more after it.
+    for (const qsizetype first : {qsizetype(70000), qsizetype(120000)}) {
+        db::TextArena fresh;
+        const QByteArray big(first, 'b');
+        const Value a = Value::fromUtf8(big, &fresh);
+        const Value b = Value::fromUtf8(QByteArray(3000, 'c'), &fresh);
+        EXPECT_EQ(a.toBytes(), big);
+        EXPECT_EQ(b.toBytes(), QByteArray(3000, 'c'));
+    }
 }
 
 TEST(Value, conversions)
