@@ -243,8 +243,9 @@ bool ExportRows::next()
     const int row = heldRow(m_row);
 
     const auto text = [&](int column) { return m_dataset.cell(row, m_map[size_t(column)]).toString(); };
+    // The first column's text serves the number cell and the first unique column alike.
+    QString first = (m_numbered || !m_kept.empty()) && !m_map.empty() ? text(0) : QString();
     if (m_numbered) {
-        const QString first = m_map.empty() ? QString() : text(0);
         const QString kept = m_kept.empty() ? QString() : m_kept.front();
         m_numberShown = first != kept;
         if (m_numberShown) {
@@ -254,7 +255,7 @@ bool ExportRows::next()
         }
     }
     for (size_t k = 0; k < m_kept.size(); ++k) {
-        QString v = text(int(k));
+        QString v = k == 0 ? std::move(first) : text(int(k));
         m_blank[k] = v == m_kept[k];
         if (!m_blank[k]) {
             for (size_t later = k + 1; later < m_kept.size(); ++later)
