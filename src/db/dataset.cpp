@@ -41,6 +41,12 @@ QString quoteName(const QString& name)
     return u'"' + quoted + u'"';
 }
 
+// A driver that fails in the middle of a row leaves that row's first cells behind: they go.
+void dropPartialRow(CellVector& cells, int width)
+{
+    cells.resize(cells.size() - cells.size() % size_t(width));
+}
+
 } // namespace
 
 // ---- Field ----
@@ -230,7 +236,7 @@ int Dataset::fetchStep(int rows, bool announce)
     } catch (...) {
         failure = std::current_exception();
     }
-    m_cells.resize(m_cells.size() - m_cells.size() % size_t(width()));
+    dropPartialRow(m_cells, width());
     const int arrived = takeFetched(before, atEnd, announce);
     if (failure)
         std::rethrow_exception(failure);
@@ -245,7 +251,7 @@ void Dataset::fetchChunk(int rows, FetchedRows& chunk)
     try {
         chunk.atEnd = m_statement->fetch(rows, chunk.cells, m_texts.get()) < rows;
     } catch (...) {
-        chunk.cells.resize(chunk.cells.size() - chunk.cells.size() % size_t(width()));
+        dropPartialRow(chunk.cells, width());
         throw;
     }
 }

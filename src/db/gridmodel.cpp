@@ -55,12 +55,8 @@ void GridModel::setDataset(Dataset* dataset)
             if (row >= 0 && row < m_rows)
                 announce([&] { emit dataChanged(index(row, 0), index(row, m_columns - 1)); });
         });
-        connect(dataset, &QObject::destroyed, this, [this] {
-            beginReset();
-            m_rows = m_columns = 0;
-            m_resetting = false;
-            announce([this] { endResetModel(); });
-        });
+        // The pointer to a dataset is null by the time it sends destroyed(): the reset empties the grid.
+        connect(dataset, &QObject::destroyed, this, &GridModel::reset);
     }
     reset();
 }

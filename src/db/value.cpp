@@ -1,5 +1,6 @@
 #include "db/value.h"
 
+#include "base/datetimetext.h"
 #include "db/textarena.h"
 
 #include <atomic>
@@ -225,7 +226,7 @@ QString Value::toString() const
 
 QString Value::dateTimeText() const
 {
-    QString text = toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QString text = datetimetext::format(toDateTime());
     if (quint32 fraction = nanoseconds()) {
         // Whole groups of three digits: milliseconds, microseconds or nanoseconds, as far as they go.
         int digits = 9;

@@ -43,6 +43,23 @@ TEST_F(GridModel, fetchesOnDemandAndFollowsTheQuery)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(GridModel, aQueryThatGoesAwayLeavesAnEmptyGrid)
+{
+    fillNumbers(5);
+    db::GridModel model;
+    Tester tester(&model);
+    {
+        db::Query q(session.get());
+        q.setSql(QStringLiteral("select id, name from t order by id"));
+        q.open();
+        model.setDataset(&q);
+        EXPECT_EQ(model.rowCount(), 5);
+    }
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}
+
 TEST_F(GridModel, rowsBeforeAFailedFetchAreShown)
 {
     fillNumbers(20);
