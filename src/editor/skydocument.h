@@ -71,7 +71,10 @@ public:
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // As TokenizeLine for the first `units` units only: a view showing the start of a very long
     // line lexes what it shows, not the whole line. The context is not carried past the line.
-    void TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    // `view` is the line as Lines().View gave it: the painter walks the same view for its
+    // columns, so a line not in ASCII is decoded once per paint.
+    void TokenizeLineStart(int line, const TSkyStringList::LineView& view, int units, SkyLexContext& context,
+                           std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
     SkyLexContext ContextAt(int line) const;
 

@@ -323,16 +323,15 @@ void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
     settleCaret(false);
 }
 
-void TSkyDocument::TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
+void TSkyDocument::TokenizeLineStart(int line, const TSkyStringList::LineView& view, int units,
+                                     SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
 {
-    if (!m_lexer || line < 0 || line >= m_lines.Count()) {
-        TokenizeLine(line, context, runs);
+    if (line < 0 || line >= m_lines.Count()) {
+        runs.clear();
         return;
     }
-    QString scratch;
-    const TSkyStringList::LineView view = m_lines.View(line, scratch);
     const qsizetype size = view.isAscii ? view.ascii.size() : view.text.size();
-    if (size <= units) {
+    if (!m_lexer || size <= units) {
         tokenizeView(line, view, context, runs);
         return;
     }

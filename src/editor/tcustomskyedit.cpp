@@ -934,7 +934,7 @@ void TCustomSkyEdit::paintRows(QPainter& p)
         Step s = stepToCell(walk, m_leftCell, m_tabWidth);
         // Lexing stops a little past the last visible character, beyond the longest keyword.
         const int lexUnits = stepToCell(walk, lastCell, m_tabWidth).index + LexMargin;
-        m_doc.TokenizeLineStart(line0, std::max(lexUnits, 1), context, runs);
+        m_doc.TokenizeLineStart(line0, walk.view, std::max(lexUnits, 1), context, runs);
         auto run = std::upper_bound(runs.begin(), runs.end(), s.index,
                                     [](int index, const SkyTokenRun& run) { return index < run.start; });
         if (run != runs.begin())
