@@ -431,16 +431,6 @@ void TCustomSkyEdit::invalidate()
     viewport()->update();
 }
 
-void TCustomSkyEdit::commandDone(bool scroll)
-{
-    if (scroll) {
-        MakeCaretColVisible();
-        MakeCaretLineVisible();
-    }
-    repaint_();
-    updateCaret();
-}
-
 // --- Selection ---------------------------------------------------------------------------------------
 
 void TCustomSkyEdit::CollapseSelection(SkyPos pos)
