@@ -98,6 +98,17 @@ Step stepToCell(const LineWalk& w, int cell, int tabWidth)
     return walkLine(w, tabWidth, [cell](const Step& s, int, int cells) { return s.cell + cells > cell; });
 }
 
+// The first visible row or cell after the least scrolling that brings `index` into a window of
+// `visible` starting at `start`; a window too small for anything shows `index` first.
+int startShowing(int index, int start, int visible)
+{
+    if (index < start)
+        return index;
+    if (index >= start + visible)
+        return index - std::max(visible, 1) + 1;
+    return start;
+}
+
 } // namespace
 
 TCustomSkyEdit::TCustomSkyEdit(QWidget* parent)
@@ -247,8 +258,7 @@ void TCustomSkyEdit::Beep() { QApplication::beep(); }
 void TCustomSkyEdit::CaretMoved()
 {
     BeginPaintLock();
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -262,8 +272,7 @@ void TCustomSkyEdit::SetCaretXY(SkyPos pos)
     m_doc.CollapseSelection(m_doc.Caret());
     m_doc.SetRememberedCol(m_doc.Caret().col);
     EndCaretLock();
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -320,12 +329,7 @@ int TCustomSkyEdit::caretCell() const { return cellOf(m_doc.Caret()); }
 
 bool TCustomSkyEdit::MakeCaretColVisible()
 {
-    const int cell = caretCell();
-    int left = m_leftCell;
-    if (cell < left)
-        left = cell;
-    else if (cell >= left + m_visibleCols)
-        left = cell - std::max(m_visibleCols, 1) + 1;
+    const int left = startShowing(caretCell(), m_leftCell, m_visibleCols);
     if (left == m_leftCell)
         return false;
     SetLeftCol(left + 1);
@@ -334,18 +338,19 @@ bool TCustomSkyEdit::MakeCaretColVisible()
 
 bool TCustomSkyEdit::MakeCaretLineVisible()
 {
-    const int line = m_doc.Caret().line - 1;
-    int top = m_topLine;
-    if (line < top)
-        top = line;
-    else if (line >= top + m_visibleRows)
-        top = line - std::max(m_visibleRows, 1) + 1;
+    const int top = startShowing(m_doc.Caret().line - 1, m_topLine, m_visibleRows);
     if (top == m_topLine)
         return false;
     m_topLine = std::max(top, 0);
     updateScrollBars();
     repaint_();
     return true;
+}
+
+void TCustomSkyEdit::makeCaretVisible()
+{
+    MakeCaretColVisible();
+    MakeCaretLineVisible();
 }
 
 QPoint TCustomSkyEdit::CaretPixelPos() const
@@ -474,8 +479,7 @@ void TCustomSkyEdit::SelectAll()
     const SkyPos end{m_doc.LineEndCol(last), last};
     m_doc.SetSelection(SkyPos{1, 1}, end);
     m_doc.SetCaret(end);
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -564,8 +568,7 @@ void TCustomSkyEdit::moveCaret(SkyPos to, bool shift, bool moveLeft, bool vertic
         m_doc.CollapseSelection(m_doc.Caret());
     if (!vertical)
         m_doc.SetRememberedCol(m_doc.Caret().col);
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -1327,8 +1330,7 @@ void TCustomSkyEdit::mouseMoveEvent(QMouseEvent* e)
         m_doc.SetCaret(PositionAt(pos));
         m_doc.ExtendSelection(m_doc.Caret());
         m_doc.SetRememberedCol(m_doc.Caret().col);
-        MakeCaretColVisible();
-        MakeCaretLineVisible();
+        makeCaretVisible();
         EndPaintLock();
     }
     emit OnMouseMove(e->modifiers(), pos.x(), pos.y());

@@ -248,6 +248,8 @@ private:
     void repaint_();
     void invalidate();
     void updateCaret();
+    // Both MakeCaret...Visible: after anything that may move the caret out of view.
+    void makeCaretVisible();
     // Typing one character (or an input method's text) at the caret.
     void typeText(const QString& text);
     void emitSelectionChanged();
