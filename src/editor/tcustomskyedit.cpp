@@ -37,20 +37,11 @@ struct LineWalk {
     // The character at unit i: its code point, units and columns.
     char32_t at(int i, int& units, int& width) const
     {
+        if (!view.isAscii)
+            return SkyColumns::charAt(view.text, i, units, width);
         units = 1;
         width = 1;
-        if (view.isAscii)
-            return char32_t(view.ascii[i].unicode());
-        const char16_t u = view.text[i].unicode();
-        if (u < 0x1100)
-            return u;
-        char32_t code = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < size && view.text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(u, view.text[i + 1].unicode());
-            units = 2;
-        }
-        width = SkyColumns::charWidth(code);
-        return code;
+        return char32_t(view.ascii[i].unicode());
     }
     // True when the first n units are ASCII without tabs: then unit, column and cell agree.
     bool plainUpTo(int n) const
