@@ -200,6 +200,8 @@ private:
     static QString rightTrimmed(const QString& text);
     static int indentOf(const QString& text);
     int indentAbove(int line) const;
+    // The indentation of the nearest line above `line` that is indented less than `indent`.
+    int smallerIndentAbove(int line, int indent) const;
     // The blanks before the selection begin that deleting the selection would trim away.
     QString trimmedBlanksBeforeSelection() const;
     // Typing, Enter and Tab replace a selection: it is deleted inside an undo group, which the

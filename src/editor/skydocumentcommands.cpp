@@ -7,23 +7,15 @@
 
 #include <algorithm>
 
-namespace {
-
-// The indentation of the nearest line above `line` that is indented less than `indent`.
-int smallerIndentAbove(const TSkyDocument& doc, int line, int indent)
+int TSkyDocument::smallerIndentAbove(int line, int indent) const
 {
     for (int l = line - 1; l >= 1; --l) {
-        const QString text = doc.LineText(l);
-        int n = 0;
-        while (n < text.size() && text[n].unicode() <= 32)
-            ++n;
+        const int n = indentOf(LineText(l));
         if (n < indent)
             return n;
     }
     return 0;
 }
-
-} // namespace
 
 void TSkyDocument::settleCaret(bool collapse)
 {
@@ -119,7 +111,7 @@ void TSkyDocument::KeyBackspace(bool ctrl)
                 if (L > 1)
                     removeRange(previousEnd, at);
             } else {
-                m_caret.col = smallerIndentAbove(*this, L, c - 1) + 1;
+                m_caret.col = smallerIndentAbove(L, c - 1) + 1;
                 CollapseSelection(m_caret);
             }
         } else if (c > end) {
@@ -144,7 +136,7 @@ void TSkyDocument::KeyBackspace(bool ctrl)
                     removeRange(SkyPos{SkyColumns::columnOfIndex(text, before), L}, at);
                 }
             } else if (!ctrl || L == 1) {
-                const int d = smallerIndentAbove(*this, L, indent);
+                const int d = smallerIndentAbove(L, indent);
                 removeRange(SkyPos{1, L}, SkyPos{indent - d + 1, L});
                 m_caret = SkyPos{d + 1, L};
             } else {
