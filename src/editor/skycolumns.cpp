@@ -16,22 +16,7 @@ struct Walker {
 
     bool atEnd() const { return index >= text.size(); }
     // Units and columns of the character at index.
-    void current(int& units, int& width) const
-    {
-        const char16_t u = text[index].unicode();
-        if (u < 0x1100) {
-            units = 1;
-            width = 1;
-            return;
-        }
-        char32_t code = u;
-        units = 1;
-        if (QChar::isHighSurrogate(u) && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(u, text[index + 1].unicode());
-            units = 2;
-        }
-        width = charWidth(code);
-    }
+    void current(int& units, int& width) const { charAt(text, index, units, width); }
     void advance()
     {
         int units = 0, width = 0;
@@ -56,6 +41,22 @@ int charWidth(char32_t code)
         return 1;
     const int w = u_getIntPropertyValue(UChar32(code), UCHAR_EAST_ASIAN_WIDTH);
     return (w == U_EA_WIDE || w == U_EA_FULLWIDTH) ? 2 : 1;
+}
+
+char32_t charAt(QStringView text, int index, int& units, int& width)
+{
+    const char16_t u = text[index].unicode();
+    units = 1;
+    width = 1;
+    if (u < 0x1100)
+        return u;
+    char32_t code = u;
+    if (QChar::isHighSurrogate(u) && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(u, text[index + 1].unicode());
+        units = 2;
+    }
+    width = charWidth(code);
+    return code;
 }
 
 bool isNarrow(QStringView text)

@@ -8,6 +8,9 @@ namespace SkyColumns {
 
 // 1 or 2 for one code point.
 int charWidth(char32_t code);
+// The character starting at unit `index` (a surrogate pair read as one code point), with the
+// units it takes and its columns.
+char32_t charAt(QStringView text, int index, int& units, int& width);
 // True when every character of the text takes one column (then column = index + 1).
 bool isNarrow(QStringView text);
 // The column after the last character.

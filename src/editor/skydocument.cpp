@@ -733,13 +733,9 @@ void TSkyDocument::KeyPress(char32_t code)
             index = SkyColumns::indexOfColumn(line, at.col);
             j = index;
             while (j < line.size() && col < at.col + width) {
-                char32_t under = line[j].unicode();
-                int units = 1;
-                if (line[j].isHighSurrogate() && j + 1 < line.size() && line[j + 1].isLowSurrogate()) {
-                    under = QChar::surrogateToUcs4(line[j], line[j + 1]);
-                    units = 2;
-                }
-                col += SkyColumns::charWidth(under);
+                int units = 0, columns = 0;
+                SkyColumns::charAt(line, j, units, columns);
+                col += columns;
                 j += units;
             }
             overwritten = line.mid(index, j - index);

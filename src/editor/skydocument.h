@@ -71,7 +71,10 @@ public:
     void TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
     // As TokenizeLine for the first `units` units only: a view showing the start of a very long
     // line lexes what it shows, not the whole line. The context is not carried past the line.
-    void TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const;
+    // `view` is the line as Lines().View gave it: the painter walks the same view for its
+    // columns, so a line not in ASCII is decoded once per paint.
+    void TokenizeLineStart(int line, const TSkyStringList::LineView& view, int units, SkyLexContext& context,
+                           std::vector<SkyTokenRun>& runs) const;
     // The context at the start of a line, from the stored state of the line before it.
     SkyLexContext ContextAt(int line) const;
 
@@ -197,6 +200,8 @@ private:
     static QString rightTrimmed(const QString& text);
     static int indentOf(const QString& text);
     int indentAbove(int line) const;
+    // The indentation of the nearest line above `line` that is indented less than `indent`.
+    int smallerIndentAbove(int line, int indent) const;
     // The blanks before the selection begin that deleting the selection would trim away.
     QString trimmedBlanksBeforeSelection() const;
     // Typing, Enter and Tab replace a selection: it is deleted inside an undo group, which the

@@ -7,23 +7,15 @@
 
 #include <algorithm>
 
-namespace {
-
-// The indentation of the nearest line above `line` that is indented less than `indent`.
-int smallerIndentAbove(const TSkyDocument& doc, int line, int indent)
+int TSkyDocument::smallerIndentAbove(int line, int indent) const
 {
     for (int l = line - 1; l >= 1; --l) {
-        const QString text = doc.LineText(l);
-        int n = 0;
-        while (n < text.size() && text[n].unicode() <= 32)
-            ++n;
+        const int n = indentOf(LineText(l));
         if (n < indent)
             return n;
     }
     return 0;
 }
-
-} // namespace
 
 void TSkyDocument::settleCaret(bool collapse)
 {
@@ -119,7 +111,7 @@ void TSkyDocument::KeyBackspace(bool ctrl)
                 if (L > 1)
                     removeRange(previousEnd, at);
             } else {
-                m_caret.col = smallerIndentAbove(*this, L, c - 1) + 1;
+                m_caret.col = smallerIndentAbove(L, c - 1) + 1;
                 CollapseSelection(m_caret);
             }
         } else if (c > end) {
@@ -144,7 +136,7 @@ void TSkyDocument::KeyBackspace(bool ctrl)
                     removeRange(SkyPos{SkyColumns::columnOfIndex(text, before), L}, at);
                 }
             } else if (!ctrl || L == 1) {
-                const int d = smallerIndentAbove(*this, L, indent);
+                const int d = smallerIndentAbove(L, indent);
                 removeRange(SkyPos{1, L}, SkyPos{indent - d + 1, L});
                 m_caret = SkyPos{d + 1, L};
             } else {
@@ -323,16 +315,15 @@ void TSkyDocument::MoveSelectionTo(SkyPos drop, bool copy)
     settleCaret(false);
 }
 
-void TSkyDocument::TokenizeLineStart(int line, int units, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
+void TSkyDocument::TokenizeLineStart(int line, const TSkyStringList::LineView& view, int units,
+                                     SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
 {
-    if (!m_lexer || line < 0 || line >= m_lines.Count()) {
-        TokenizeLine(line, context, runs);
+    if (line < 0 || line >= m_lines.Count()) {
+        runs.clear();
         return;
     }
-    QString scratch;
-    const TSkyStringList::LineView view = m_lines.View(line, scratch);
     const qsizetype size = view.isAscii ? view.ascii.size() : view.text.size();
-    if (size <= units) {
+    if (!m_lexer || size <= units) {
         tokenizeView(line, view, context, runs);
         return;
     }

@@ -37,20 +37,11 @@ struct LineWalk {
     // The character at unit i: its code point, units and columns.
     char32_t at(int i, int& units, int& width) const
     {
+        if (!view.isAscii)
+            return SkyColumns::charAt(view.text, i, units, width);
         units = 1;
         width = 1;
-        if (view.isAscii)
-            return char32_t(view.ascii[i].unicode());
-        const char16_t u = view.text[i].unicode();
-        if (u < 0x1100)
-            return u;
-        char32_t code = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < size && view.text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(u, view.text[i + 1].unicode());
-            units = 2;
-        }
-        width = SkyColumns::charWidth(code);
-        return code;
+        return char32_t(view.ascii[i].unicode());
     }
     // True when the first n units are ASCII without tabs: then unit, column and cell agree.
     bool plainUpTo(int n) const
@@ -96,6 +87,17 @@ Step stepToCell(const LineWalk& w, int cell, int tabWidth)
         return s;
     }
     return walkLine(w, tabWidth, [cell](const Step& s, int, int cells) { return s.cell + cells > cell; });
+}
+
+// The first visible row or cell after the least scrolling that brings `index` into a window of
+// `visible` starting at `start`; a window too small for anything shows `index` first.
+int startShowing(int index, int start, int visible)
+{
+    if (index < start)
+        return index;
+    if (index >= start + visible)
+        return index - std::max(visible, 1) + 1;
+    return start;
 }
 
 } // namespace
@@ -247,8 +249,7 @@ void TCustomSkyEdit::Beep() { QApplication::beep(); }
 void TCustomSkyEdit::CaretMoved()
 {
     BeginPaintLock();
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -262,8 +263,7 @@ void TCustomSkyEdit::SetCaretXY(SkyPos pos)
     m_doc.CollapseSelection(m_doc.Caret());
     m_doc.SetRememberedCol(m_doc.Caret().col);
     EndCaretLock();
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -320,12 +320,7 @@ int TCustomSkyEdit::caretCell() const { return cellOf(m_doc.Caret()); }
 
 bool TCustomSkyEdit::MakeCaretColVisible()
 {
-    const int cell = caretCell();
-    int left = m_leftCell;
-    if (cell < left)
-        left = cell;
-    else if (cell >= left + m_visibleCols)
-        left = cell - std::max(m_visibleCols, 1) + 1;
+    const int left = startShowing(caretCell(), m_leftCell, m_visibleCols);
     if (left == m_leftCell)
         return false;
     SetLeftCol(left + 1);
@@ -334,18 +329,19 @@ bool TCustomSkyEdit::MakeCaretColVisible()
 
 bool TCustomSkyEdit::MakeCaretLineVisible()
 {
-    const int line = m_doc.Caret().line - 1;
-    int top = m_topLine;
-    if (line < top)
-        top = line;
-    else if (line >= top + m_visibleRows)
-        top = line - std::max(m_visibleRows, 1) + 1;
+    const int top = startShowing(m_doc.Caret().line - 1, m_topLine, m_visibleRows);
     if (top == m_topLine)
         return false;
     m_topLine = std::max(top, 0);
     updateScrollBars();
     repaint_();
     return true;
+}
+
+void TCustomSkyEdit::makeCaretVisible()
+{
+    MakeCaretColVisible();
+    MakeCaretLineVisible();
 }
 
 QPoint TCustomSkyEdit::CaretPixelPos() const
@@ -431,16 +427,6 @@ void TCustomSkyEdit::invalidate()
     viewport()->update();
 }
 
-void TCustomSkyEdit::commandDone(bool scroll)
-{
-    if (scroll) {
-        MakeCaretColVisible();
-        MakeCaretLineVisible();
-    }
-    repaint_();
-    updateCaret();
-}
-
 // --- Selection ---------------------------------------------------------------------------------------
 
 void TCustomSkyEdit::CollapseSelection(SkyPos pos)
@@ -484,8 +470,7 @@ void TCustomSkyEdit::SelectAll()
     const SkyPos end{m_doc.LineEndCol(last), last};
     m_doc.SetSelection(SkyPos{1, 1}, end);
     m_doc.SetCaret(end);
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -574,8 +559,7 @@ void TCustomSkyEdit::moveCaret(SkyPos to, bool shift, bool moveLeft, bool vertic
         m_doc.CollapseSelection(m_doc.Caret());
     if (!vertical)
         m_doc.SetRememberedCol(m_doc.Caret().col);
-    MakeCaretColVisible();
-    MakeCaretLineVisible();
+    makeCaretVisible();
     EndPaintLock();
 }
 
@@ -934,7 +918,7 @@ void TCustomSkyEdit::paintRows(QPainter& p)
         Step s = stepToCell(walk, m_leftCell, m_tabWidth);
         // Lexing stops a little past the last visible character, beyond the longest keyword.
         const int lexUnits = stepToCell(walk, lastCell, m_tabWidth).index + LexMargin;
-        m_doc.TokenizeLineStart(line0, std::max(lexUnits, 1), context, runs);
+        m_doc.TokenizeLineStart(line0, walk.view, std::max(lexUnits, 1), context, runs);
         auto run = std::upper_bound(runs.begin(), runs.end(), s.index,
                                     [](int index, const SkyTokenRun& run) { return index < run.start; });
         if (run != runs.begin())
@@ -1337,8 +1321,7 @@ void TCustomSkyEdit::mouseMoveEvent(QMouseEvent* e)
         m_doc.SetCaret(PositionAt(pos));
         m_doc.ExtendSelection(m_doc.Caret());
         m_doc.SetRememberedCol(m_doc.Caret().col);
-        MakeCaretColVisible();
-        MakeCaretLineVisible();
+        makeCaretVisible();
         EndPaintLock();
     }
     emit OnMouseMove(e->modifiers(), pos.x(), pos.y());

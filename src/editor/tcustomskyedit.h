@@ -247,9 +247,9 @@ private:
     // Something drawn changed: the picture is made again at the next paint.
     void repaint_();
     void invalidate();
-    // After a command: caret into view, caret update, selection-changed signal, repaint.
-    void commandDone(bool scroll = true);
     void updateCaret();
+    // Both MakeCaret...Visible: after anything that may move the caret out of view.
+    void makeCaretVisible();
     // Typing one character (or an input method's text) at the caret.
     void typeText(const QString& text);
     void emitSelectionChanged();
