@@ -100,12 +100,7 @@ StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const Q
                     throw;
             }
         }
-        if (!opened && o.kind == StatementOutcome::Kind::Query) {
-            o.kind = StatementOutcome::Kind::Statement;
-            q.setSql(text);
-            q.execute();
-            o.count = q.rowsAffected();
-        } else if (!opened) {
+        if (!opened) {
             o.kind = StatementOutcome::Kind::Statement;
             q.setSql(text);
             q.execute();
