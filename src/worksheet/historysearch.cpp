@@ -208,64 +208,52 @@ private:
 };
 
 // The start of a record dated before `begin`, as late in the file as a halving search finds
-// one; every record before it is older still, so the scan can start there.
-qint64 seekBefore(const HistoryBytes& bytes, const QByteArray& begin)
+// one; every record before it is older still, so the scan can start there. `window(from, to)`
+// gives bytes from `from` on, at most up to `to`; each step looks only at the first record that
+// starts in them.
+template <typename Window>
+qint64 seekBefore(qint64 size, const QByteArray& begin, Window window)
 {
-    const char* data = bytes.data();
     qint64 lo = 0;
-    qint64 hi = bytes.size();
+    qint64 hi = size;
     while (hi - lo > kSeekWindow) {
         const qint64 mid = lo + (hi - lo) / 2;
-        qint64 start = RecordReader::terminatorAfter(data, mid, hi);
+        const QByteArray bytes = window(mid, hi);
+        const char* data = bytes.constData();
+        const qint64 length = bytes.size();
+        qint64 start = RecordReader::terminatorAfter(data, 0, length);
         if (start >= 0) {
-            while (start < hi && isBlank(data[start]))
+            while (start < length && isBlank(data[start]))
                 ++start;
         }
-        if (start < 0 || start >= hi) {
+        if (start < 0 || start + 10 > length) {
             hi = mid;
             continue;
         }
-        HistorySpan span;
-        span.offset = start;
-        span.length = qint32(std::min<qint64>(hi - start, 64));
-        const QByteArray date = dateText(data, span);
-        if (isDate(date) && date < begin)
-            lo = start;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-// The same halving search on a file, reading a small window at each step, so a search of the last
-// few days reads the end of the file only.
-qint64 seekFileBefore(QFile& file, const QByteArray& begin)
-{
-    qint64 lo = 0;
-    qint64 hi = file.size();
-    while (hi - lo > kSeekWindow) {
-        const qint64 mid = lo + (hi - lo) / 2;
-        QByteArray window;
-        if (file.seek(mid))
-            window = file.read(std::min<qint64>(kSeekWindow, hi - mid));
-        const char* data = window.constData();
-        const qint64 size = window.size();
-        qint64 start = RecordReader::terminatorAfter(data, 0, size);
-        if (start >= 0) {
-            while (start < size && isBlank(data[start]))
-                ++start;
-        }
-        if (start < 0 || start + 10 > size) {
-            hi = mid;
-            continue;
-        }
-        const QByteArray date = dateText(data, HistorySpan{start, qint32(std::min<qint64>(size - start, 64))});
+        const QByteArray date = dateText(data, HistorySpan{start, qint32(std::min<qint64>(length - start, 64))});
         if (isDate(date) && date < begin)
             lo = mid + start;
         else
             hi = mid;
     }
     return lo;
+}
+
+// In memory the whole rest of the range is looked at.
+qint64 seekBefore(const HistoryBytes& bytes, const QByteArray& begin)
+{
+    return seekBefore(bytes.size(), begin, [&bytes](qint64 from, qint64 to) {
+        return QByteArray::fromRawData(bytes.data() + from, to - from);
+    });
+}
+
+// On a file only a small window is read at each step, so a search of the last few days reads the
+// end of the file only.
+qint64 seekFileBefore(QFile& file, const QByteArray& begin)
+{
+    return seekBefore(file.size(), begin, [&file](qint64 from, qint64 to) {
+        return file.seek(from) ? file.read(std::min<qint64>(kSeekWindow, to - from)) : QByteArray();
+    });
 }
 
 } // namespace

@@ -100,12 +100,7 @@ StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const Q
                     throw;
             }
         }
-        if (!opened && o.kind == StatementOutcome::Kind::Query) {
-            o.kind = StatementOutcome::Kind::Statement;
-            q.setSql(text);
-            q.execute();
-            o.count = q.rowsAffected();
-        } else if (!opened) {
+        if (!opened) {
             o.kind = StatementOutcome::Kind::Statement;
             q.setSql(text);
             q.execute();
@@ -200,6 +195,12 @@ bool SqlExecutor::runBatch(const QString& text)
     return startRun(std::move(run));
 }
 
+QString SqlExecutor::Run::pieceText(int index) const
+{
+    const QString& piece = pieces.at(index);
+    return batch ? QStringLiteral("/*Tag:%1,%2*/").arg(tag).arg(index + 1) + piece : piece;
+}
+
 bool SqlExecutor::startRun(Run run)
 {
     m_run = std::move(run);
@@ -226,8 +227,7 @@ void SqlExecutor::step()
             ++m_run.next;
             continue;
         }
-        const QString text = m_run.batch ? QStringLiteral("/*Tag:%1,%2*/").arg(m_run.tag).arg(index + 1) + piece
-                                         : piece;
+        const QString text = m_run.pieceText(index);
         if (keywordOf(text) != QLatin1String("CMD")) {
             runChunk();
             return;
@@ -249,7 +249,7 @@ void SqlExecutor::runChunk()
     const bool batch = m_run.batch;
     Run* run = &m_run;
     const bool started = m_runner.start(
-        [this, q, run, updateMode, fetchRows, showErrors, batch] {
+        [this, q, run, updateMode, fetchRows] {
             if (run->applyFirst) {
                 run->applyFirst = false;
                 try {
@@ -272,8 +272,7 @@ void SqlExecutor::runChunk()
                     ++run->next;
                     continue;
                 }
-                const QString text = batch ? QStringLiteral("/*Tag:%1,%2*/").arg(run->tag).arg(index + 1) + piece
-                                           : piece;
+                const QString text = run->pieceText(index);
                 const QString keyword = keywordOf(text);
                 if (keyword == QLatin1String("CMD"))
                     return; // the window runs it, then goes on

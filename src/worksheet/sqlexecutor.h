@@ -93,6 +93,9 @@ private:
         bool applyFirst = false;
         QString errorLog;
         QString lastError;
+
+        // The piece as sent: in a batch, behind a comment with the tag and its place.
+        QString pieceText(int index) const;
     };
 
     bool askToPost();

@@ -28,10 +28,8 @@ const char* const kSessionActions[] = {"acexecsql", "acexestatement", "acexeline
 
 void ShowNotAvailable(const QString& command)
 {
-    DialogService::instance().inform(
-        TranslateText(QStringLiteral("message"), QStringLiteral("fmsql.notavailable"),
-                      QStringLiteral("This function is not available yet!"))
-        + QStringLiteral(" (") + command + QLatin1Char(')'));
+    DialogService::instance().inform(MessageText("fmsql.notavailable", "This function is not available yet!")
+                                     + QStringLiteral(" (") + command + QLatin1Char(')'));
 }
 
 SqlRunController::SqlRunController(Tfmsql& worksheet)

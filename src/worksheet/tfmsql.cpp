@@ -740,10 +740,7 @@ void Tfmsql::refreshSessionState(bool clear)
         currentEditor()->SetText(QString());
     m_userLabel = Ttools01::UpperText(m_session->user());
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
-    bool known = false;
-    for (const QString& user : std::as_const(m_users))
-        known = known || user.compare(m_session->user(), Qt::CaseInsensitive) == 0;
-    if (!known) {
+    if (!m_users.contains(m_session->user(), Qt::CaseInsensitive)) {
         m_users.append(m_session->user());
         m_passwords.append(m_session->password());
     }

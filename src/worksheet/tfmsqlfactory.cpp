@@ -32,9 +32,8 @@ QWidget* OfferRecoveredTexts(Tfmmain& main, TfmsqlFactory& factory)
     const QList<RecoveryStore::Orphan> orphans = factory.recovery().orphans();
     if (orphans.isEmpty())
         return nullptr;
-    const QString question = TranslateText(QStringLiteral("message"), QStringLiteral("fmsql.recover"),
-                                           QStringLiteral("Quillmate did not close normally last time and kept "
-                                                          "the text of <1> sheet(s). Open them again?"))
+    const QString question = MessageText("fmsql.recover", "Quillmate did not close normally last time and kept "
+                                                          "the text of <1> sheet(s). Open them again?")
                                  .replace(QStringLiteral("<1>"), QString::number(orphans.size()));
     if (AskYesNo(question) != DialogService::Answer::Yes) {
         RecoveryStore::discard(orphans);

@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kMessage = QStringLiteral("message");
-
 bool toNumber(const QString& text, qint64& value, QString& error)
 {
     bool ok = false;
@@ -78,7 +76,7 @@ CommandResult WorkstationCommand::Run(const QString& statement, WorkstationLaunc
     case 5:
         return RandomNumbers(field(2), field(3), field(4), field(5), field(6), QRandomGenerator::global()->generate());
     default:
-        r.text = TranslateText(kMessage, QStringLiteral("fmsql.wrongcmd"), QStringLiteral("Wrong Command!"));
+        r.text = MessageText("fmsql.wrongcmd", "Wrong Command!");
         break;
     }
     return r;
@@ -97,8 +95,7 @@ CommandResult WorkstationCommand::RandomNumbers(const QString& a1, const QString
         || !toNumber(a4, decimals, error) || !toNumber(a5, perLine, error))
         return failed(error);
     if (count > kMaxRandomNumbers)
-        return failed(TranslateText(kMessage, QStringLiteral("fmsql.cmdtoomany"),
-                                    QStringLiteral("At most <1> random numbers can be written at once."))
+        return failed(MessageText("fmsql.cmdtoomany", "At most <1> random numbers can be written at once.")
                           .replace(QLatin1String("<1>"), QString::number(kMaxRandomNumbers)));
     if (low > high)
         std::swap(low, high);
