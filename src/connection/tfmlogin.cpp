@@ -559,7 +559,6 @@ void Tfmlogin::connectClicked()
                     QString::number(kMaxPassword));
         return;
     }
-    m_pending = params;
     if (!m_attempt) {
         m_attempt = new LoginAttempt(this);
         connect(m_attempt, &LoginAttempt::finished, this, &Tfmlogin::connectFinished);
@@ -665,13 +664,10 @@ void Tfmlogin::connectFinished(bool ok, const QString& error, const db::ConnectP
         m_catalogue.storeDirect(cbcg->currentText(), cbhost->currentText(), eddname->text(), eddpwd->text(),
                                 ckp->isChecked());
         break;
-    case PageLocal: m_catalogue.storeLocal(m_pending.server); break;
+    case PageLocal: m_catalogue.storeLocal(record.server); break;
     default: break;
     }
-    m_record = m_pending;
-    m_record.user = record.user;
-    m_record.password = record.password;
-    m_record.server = record.server;
+    m_record = record;
     m_outcome = 1;
     accept();
 }
