@@ -111,8 +111,7 @@ void Tfmmain::showSplash()
 
 bool Tfmmain::confirmExit()
 {
-    const QString question = TranslateText(QStringLiteral("message"), QStringLiteral("fmmain.close"),
-                                           QStringLiteral("Are You Sure to Exit Quillmate for Oracle"))
+    const QString question = MessageText("fmmain.close", "Are You Sure to Exit Quillmate for Oracle")
         + QStringLiteral(" 1.01.40?");
     return AskYesNo(question) == DialogService::Answer::Yes;
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kMessage = QStringLiteral("message");
 
 } // namespace
 
@@ -91,8 +90,8 @@ void Tfmpreferences::askNewValue(int index)
         return;
     const bool isNumber = index >= 2;
     const QString prompt = isNumber
-        ? TranslateText(kMessage, QStringLiteral("fmdbinfo.msg0"), QStringLiteral("Please Input a Number:"))
-        : TranslateText(kMessage, QStringLiteral("fmdbinfo.msg1"), QStringLiteral("Please Input the New File Name:"));
+        ? MessageText("fmdbinfo.msg0", "Please Input a Number:")
+        : MessageText("fmdbinfo.msg1", "Please Input the New File Name:");
     QString answer = edit->text();
     if (!DialogService::instance().inputBox(QString(), prompt + QStringLiteral("     "), answer))
         return;

@@ -24,7 +24,8 @@ public:
     void start(const db::ConnectParams& params);
 
 signals:
-    // On success `record` holds user, password and server as the session read them back.
+    // On success `record` is the attempt's params with user, password and server as the session read
+    // them back.
     void finished(bool ok, const QString& error, const db::ConnectParams& record);
 
 private:

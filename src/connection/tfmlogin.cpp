@@ -33,7 +33,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("fmlogin");
-const QString kMessage = QStringLiteral("message");
 const QString kError = QStringLiteral("Error");
 // A password longer than any server accepts is a paste gone wrong, not a password.
 constexpr int kMaxPassword = 1024;
@@ -53,15 +52,10 @@ enum Tag {
 
 enum ComboTag { ComboNode = 0, ComboConnectString = 1, ComboCategory = 2 };
 
-QString message(const char* key, const QString& english)
-{
-    return TranslateText(kMessage, QLatin1String(key), english);
-}
-
 // A message whose "<1>" stands for a name or path.
-void showProblem(const char* key, const QString& english, const QString& detail)
+void showProblem(const char* key, const char* english, const QString& detail)
 {
-    QString text = message(key, english);
+    QString text = MessageText(key, english);
     text.replace(QStringLiteral("<1>"), detail);
     ShowError(text, kError);
 }
@@ -293,8 +287,7 @@ void Tfmlogin::applyLanguage()
     TranslateForm(this);
     setWindowTitle(TranslateText(kSection, QStringLiteral("GroupBox1.caption"), QStringLiteral("Login")));
     cmtype->setToolTip(TranslateText(kSection, QStringLiteral("cmtype.caption"), QStringLiteral("Connect AS")));
-    const QStringList items = TranslateText(kMessage, QStringLiteral("fmlogin.cmtype.items"),
-                                            QStringLiteral("Normal||As SYSOPER||As SYSDBA||As SYSASM"))
+    const QStringList items = MessageText("fmlogin.cmtype.items", "Normal||As SYSOPER||As SYSDBA||As SYSASM")
                                   .split(QStringLiteral("||"));
     const int current = std::max(0, cmtype->currentIndex());
     cmtype->clear();
@@ -437,24 +430,24 @@ void Tfmlogin::readNames(bool report)
         setSortedItems(cbalias, result.names);
         cbalias->setEditText(typed);
         if (report && result.names.isEmpty())
-            showProblem("fmlogin.tnsnone", QStringLiteral("No net service name was found in the file:<1>"), path);
+            showProblem("fmlogin.tnsnone", "No net service name was found in the file:<1>", path);
         return;
     }
     case TnsnamesFile::Status::Missing:
         if (report)
-            showProblem("fmlogin.tnsmissing", QStringLiteral("The tnsnames file does not exist:<1>"), path);
+            showProblem("fmlogin.tnsmissing", "The tnsnames file does not exist:<1>", path);
         return;
     case TnsnamesFile::Status::Unreadable:
         if (report)
-            showProblem("fmlogin.tnsunreadable", QStringLiteral("The tnsnames file can not be read:<1>"),
+            showProblem("fmlogin.tnsunreadable", "The tnsnames file can not be read:<1>",
                         path + QStringLiteral(" (") + result.error + QLatin1Char(')'));
         return;
     case TnsnamesFile::Status::Binary:
-        showProblem("fmlogin.tnsbinary", QStringLiteral("The file is not a text file of net service names:<1>"), path);
+        showProblem("fmlogin.tnsbinary", "The file is not a text file of net service names:<1>", path);
         return;
     case TnsnamesFile::Status::TooLarge:
         showProblem("fmlogin.tnslarge",
-                    QStringLiteral("The file is too large for a file of net service names (more than 8 MB):<1>"), path);
+                    "The file is too large for a file of net service names (more than 8 MB):<1>", path);
         return;
     }
 }
@@ -474,7 +467,7 @@ void Tfmlogin::editTnsnamesFile()
 {
     const QString path = edtns->text();
     if (!QFileInfo(path).isFile()) {
-        showProblem("fmlogin.tnsmissing", QStringLiteral("The tnsnames file does not exist:<1>"), path);
+        showProblem("fmlogin.tnsmissing", "The tnsnames file does not exist:<1>", path);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -495,7 +488,7 @@ void Tfmlogin::deleteConnectString()
     const QString connectString = cbhost->currentText();
     if (connectString == ConnectionCatalogue::kNoConnectString)
         return;
-    if (AskYesNo(message("fmlogin.deletekey", QStringLiteral("Do you want to delete the connect string?")))
+    if (AskYesNo(MessageText("fmlogin.deletekey", "Do you want to delete the connect string?"))
         != DialogService::Answer::Yes)
         return;
     m_catalogue.deleteConnectString(cbcg->currentText(), connectString);
@@ -508,7 +501,7 @@ void Tfmlogin::deleteConnectString()
 
 void Tfmlogin::deleteCategory()
 {
-    if (AskYesNo(message("fmlogin.deletemainstr", QStringLiteral("Do you want to delete the category?")))
+    if (AskYesNo(MessageText("fmlogin.deletemainstr", "Do you want to delete the category?"))
         != DialogService::Answer::Yes)
         return;
     const QString category = cbcg->currentText();
@@ -537,7 +530,7 @@ bool Tfmlogin::hasBlank(const QStringList& texts) const
 {
     for (const QString& text : texts) {
         if (text.isEmpty()) {
-            ShowError(message("fmadd.blank", QStringLiteral("Please fill in the blank informations!")), kError);
+            ShowError(MessageText("fmadd.blank", "Please fill in the blank informations!"), kError);
             return true;
         }
     }
@@ -562,11 +555,10 @@ void Tfmlogin::connectClicked()
     if (!ready)
         return;
     if (params.kind == db::ConnectParams::Kind::Oracle && params.password.size() > kMaxPassword) {
-        showProblem("fmlogin.pwdlong", QStringLiteral("The password is too long, at most <1> characters are allowed!"),
+        showProblem("fmlogin.pwdlong", "The password is too long, at most <1> characters are allowed!",
                     QString::number(kMaxPassword));
         return;
     }
-    m_pending = params;
     if (!m_attempt) {
         m_attempt = new LoginAttempt(this);
         connect(m_attempt, &LoginAttempt::finished, this, &Tfmlogin::connectFinished);
@@ -602,7 +594,7 @@ bool Tfmlogin::prepareDirect(db::ConnectParams& params)
     if (!category.isEmpty() && category != ConnectionCatalogue::kNoCategory
         && !ConnectionCatalogue::isAcceptableCategory(category)) {
         showProblem("fmlogin.badcategory",
-                    QStringLiteral("This name can not be a category, please choose another one:<1>"), category);
+                    "This name can not be a category, please choose another one:<1>", category);
         return false;
     }
     params.direct = true;
@@ -613,7 +605,7 @@ bool Tfmlogin::prepareDirect(db::ConnectParams& params)
         db::OracleConnection::connectString(params);
     } catch (const db::Error&) {
         showProblem("fmlogin.badconnstring",
-                    QStringLiteral("The connect string must be host:port:SID with a port from 1 to 65535:<1>"),
+                    "The connect string must be host:port:SID with a port from 1 to 65535:<1>",
                     connectString);
         return false;
     }
@@ -628,12 +620,12 @@ bool Tfmlogin::prepareLocal(db::ConnectParams& params)
     const QFileInfo file(QDir(m_settings.programFolder).absoluteFilePath(typed));
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir()) {
-        showProblem("fmlogin.nofolder", QStringLiteral("The folder of the database file does not exist:<1>"),
+        showProblem("fmlogin.nofolder", "The folder of the database file does not exist:<1>",
                     folder.filePath());
         return false;
     }
     if (!file.exists() && !folder.isWritable()) {
-        showProblem("fmlogin.nowrite", QStringLiteral("A database file can not be created in the folder:<1>"),
+        showProblem("fmlogin.nowrite", "A database file can not be created in the folder:<1>",
                     folder.filePath());
         return false;
     }
@@ -660,7 +652,7 @@ void Tfmlogin::connectFinished(bool ok, const QString& error, const db::ConnectP
     setConnecting(false);
     if (!ok) {
         m_outcome = -1;
-        showProblem("fmlogin.connectfailed", QStringLiteral("Connect failed,error message:<1>"),
+        showProblem("fmlogin.connectfailed", "Connect failed,error message:<1>",
                     QStringLiteral("\r\n") + error);
         return;
     }
@@ -672,13 +664,10 @@ void Tfmlogin::connectFinished(bool ok, const QString& error, const db::ConnectP
         m_catalogue.storeDirect(cbcg->currentText(), cbhost->currentText(), eddname->text(), eddpwd->text(),
                                 ckp->isChecked());
         break;
-    case PageLocal: m_catalogue.storeLocal(m_pending.server); break;
+    case PageLocal: m_catalogue.storeLocal(record.server); break;
     default: break;
     }
-    m_record = m_pending;
-    m_record.user = record.user;
-    m_record.password = record.password;
-    m_record.server = record.server;
+    m_record = record;
     m_outcome = 1;
     accept();
 }

@@ -107,7 +107,6 @@ private:
     PasswordSeal m_seal;
     ConnectionCatalogue m_catalogue;
     LoginAttempt* m_attempt = nullptr;
-    db::ConnectParams m_pending;
     db::ConnectParams m_record;
     int m_outcome = 0;
 };

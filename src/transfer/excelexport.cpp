@@ -34,8 +34,7 @@ constexpr qint64 ExactIntegerMax = 999999999999999; // 15 digits
 
 QString excelError(lxw_error error)
 {
-    return TranslateText(QStringLiteral("message"), QStringLiteral("fmexport.xlsxfailed"),
-                         QStringLiteral("The workbook could not be written: <1>"))
+    return MessageText("fmexport.xlsxfailed", "The workbook could not be written: <1>")
         .replace(QLatin1String("<1>"), QString::fromUtf8(lxw_strerror(error)));
 }
 

@@ -30,8 +30,7 @@ QString guardedExport(const std::function<QString()>& writer)
 
 QString existingFileMessage(const QString& path)
 {
-    return TranslateText(QStringLiteral("message"), QStringLiteral("fmexport.exists"),
-                         QStringLiteral("File \"<1>\" already exists!"))
+    return MessageText("fmexport.exists", "File \"<1>\" already exists!")
         .replace(QLatin1String("<1>"), path);
 }
 

@@ -147,8 +147,7 @@ bool ExportRows::mapColumns(QString& error)
                 if (m_dataset.fieldInfo(i).name == name)
                     found = i;
             if (found < 0) {
-                error = TranslateText(QStringLiteral("message"), QStringLiteral("fmexport.nofield"),
-                                      QStringLiteral("Field \"<1>\" not found!"))
+                error = MessageText("fmexport.nofield", "Field \"<1>\" not found!")
                             .replace(QLatin1String("<1>"), name);
                 m_map.clear();
                 return false;

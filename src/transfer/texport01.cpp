@@ -136,8 +136,7 @@ const char* htmlCharset(ExportEncoding encoding)
 
 QString TExport01::cancelledMessage()
 {
-    return TranslateText(QStringLiteral("message"), QStringLiteral("fmexport.cancelled"),
-                         QStringLiteral("The export was cancelled."));
+    return MessageText("fmexport.cancelled", "The export was cancelled.");
 }
 
 QString TExport01::ExportText(db::Dataset& dataset, const ExportOptions& o, QString* editorText)

@@ -71,18 +71,12 @@ bool readInteger(QLineEdit* edit, qint64& value)
     bool ok = false;
     value = edit->text().trimmed().toLongLong(&ok);
     if (!ok)
-        ShowError(TranslateText(QStringLiteral("message"), QStringLiteral("fmexport.notnumber"),
-                                QStringLiteral("\"<1>\" is not a whole number!"))
+        ShowError(MessageText("fmexport.notnumber", "\"<1>\" is not a whole number!")
                       .replace(QLatin1String("<1>"), edit->text()));
     return ok;
 }
 
 } // namespace
-
-QString Tfmexport::message(const char* key, const QString& english)
-{
-    return TranslateText(QStringLiteral("message"), QLatin1String(key), english);
-}
 
 void Tfmexport::setFileOpener(std::function<void(const QString&)> opener)
 {
@@ -242,7 +236,7 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     const bool whole = m_dataset->allFetched() || m_dataset->fetchAll()
                        || m_dataset->recordCount() < m_dataset->fetchRows();
     edecount->setText(whole ? QString::number(m_dataset->recordCount()) : QStringLiteral("-1"));
-    larc->setText(message("fmexport.recordcount", QStringLiteral("Record Count:")) + edecount->text());
+    larc->setText(MessageText("fmexport.recordcount", "Record Count:") + edecount->text());
     refreshFields();
 }
 
@@ -315,7 +309,7 @@ void Tfmexport::refreshFields()
 
 void Tfmexport::showFieldCount()
 {
-    lamsg->setText(message("fmexport.fieldcount", QStringLiteral("Field Count:")) + QString::number(lsfield->count()));
+    lamsg->setText(MessageText("fmexport.fieldcount", "Field Count:") + QString::number(lsfield->count()));
 }
 
 // Every button works on the list in the order the user sees, whatever sorting showed before.
@@ -348,25 +342,25 @@ void Tfmexport::startExport()
         return;
     edunique->setText(QString::number(unique));
     if (unique > m_dataset->fieldCount()) {
-        ShowError(message("fmexport.uniquemax", QStringLiteral("Unique Field Count can't Exceed <1>!"))
+        ShowError(MessageText("fmexport.uniquemax", "Unique Field Count can't Exceed <1>!")
                       .replace(QLatin1String("<1>"), QString::number(m_dataset->fieldCount())));
         return;
     }
     if (lsfield->count() == 0) {
-        ShowError(message("fmexport.fieldnull", QStringLiteral("Field is Null!")));
+        ShowError(MessageText("fmexport.fieldnull", "Field is Null!"));
         return;
     }
     if (type == TypeEditor && !(m_editor.text && m_editor.setText)) {
-        ShowError(message("fmexport.notype", QStringLiteral("Can't choose this type to export!")));
+        ShowError(MessageText("fmexport.notype", "Can't choose this type to export!"));
         return;
     }
     if (type < 0) {
-        ShowError(message("fmexport.choosetype", QStringLiteral("Please choose export file type first !")));
+        ShowError(MessageText("fmexport.choosetype", "Please choose export file type first !"));
         return;
     }
     QString file = edefile->text().trimmed();
     if (file.isEmpty() && type != TypeEditor) {
-        ShowError(message("fmexpdata.filename", QStringLiteral("Please input a file name for exporting!")));
+        ShowError(MessageText("fmexpdata.filename", "Please input a file name for exporting!"));
         return;
     }
     if (!readInteger(edbno, start) || !readInteger(edecount, limit))
@@ -377,7 +371,7 @@ void Tfmexport::startExport()
         file = transfer::TExport01::ExcelFileName(file);
     edefile->setText(file);
     if (type != TypeEditor && QFileInfo::exists(file)) {
-        const QString question = message("fmexport.replace", QStringLiteral("File \"<1>\" already exists. Replace it?"))
+        const QString question = MessageText("fmexport.replace", "File \"<1>\" already exists. Replace it?")
                                      .replace(QLatin1String("<1>"), file);
         if (AskYesNo(question) != DialogService::Answer::Yes)
             return;
@@ -466,7 +460,7 @@ void Tfmexport::setRunning(bool running)
 void Tfmexport::showProgress(qint64 done)
 {
     pbexport->setValue(int(std::min<qint64>(done, pbexport->maximum())));
-    laprogress->setText(message("fmexport.progress", QStringLiteral("<1> record(s) written"))
+    laprogress->setText(MessageText("fmexport.progress", "<1> record(s) written")
                             .replace(QLatin1String("<1>"), QLocale().toString(done)));
 }
 
@@ -483,7 +477,7 @@ void Tfmexport::exportDone()
         return;
     }
     if (!m_error.isEmpty()) {
-        ShowError(message("fmexport.failed", QStringLiteral("Export Data Failed(<1>)!")).replace(QLatin1String("<1>"), m_error));
+        ShowError(MessageText("fmexport.failed", "Export Data Failed(<1>)!").replace(QLatin1String("<1>"), m_error));
         emit exportFinished(false);
         QDialog::reject();
         return;
@@ -491,7 +485,7 @@ void Tfmexport::exportDone()
     if (m_type == TypeEditor)
         m_editor.setText(m_editorText);
     DialogService::instance().inform(
-        message("fmexport.finished", QStringLiteral("Export Data to file \"<1>\" finished,Time Cost:<2> Second(s)!"))
+        MessageText("fmexport.finished", "Export Data to file \"<1>\" finished,Time Cost:<2> Second(s)!")
             .replace(QLatin1String("<1>"), edefile->text())
             .replace(QLatin1String("<2>"), QString::number(seconds, 'f', 3)));
     if (ckopen->isChecked() && m_type != TypeEditor) {

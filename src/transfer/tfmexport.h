@@ -72,7 +72,6 @@ private:
     void breakFetch();
     void setRunning(bool running);
     void showProgress(qint64 done);
-    static QString message(const char* key, const QString& english);
 
     db::Dataset* m_dataset;
     EditorTarget m_editor;

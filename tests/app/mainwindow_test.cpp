@@ -5,12 +5,12 @@
 #include "app/windowlist.h"
 #include "app/worksheetservices.h"
 
+#include "common/fakeworksheet.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/tempfolder.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,49 +21,6 @@
 #include <memory>
 
 namespace {
-
-// A stand-in worksheet that records what the main window asks of it.
-class FakeWorksheet : public QWidget, public WorksheetServices {
-public:
-    FakeWorksheet(int number, const QString& caption)
-        : m_number(number)
-        , m_caption(caption)
-    {
-        setWindowTitle(number == 0 ? caption : QStringLiteral("LoginID:") + caption);
-        auto* undo = new QAction(QStringLiteral("Undo"), this);
-        undo->setObjectName(QStringLiteral("acundo"));
-        addAction(undo);
-    }
-
-    int worksheetNumber() const override { return m_number; }
-    QString listCaption() const override { return m_caption; }
-    void runCommand(const QString& actionName) override { calls.append(QStringLiteral("run ") + actionName); }
-    void gotoBookmark(const QString& caption) override { calls.append(QStringLiteral("goto ") + caption); }
-    void freeBookmark(const QString& caption) override { calls.append(QStringLiteral("free ") + caption); }
-    void insertAtCaret(const QString& text) override { calls.append(QStringLiteral("insert ") + text); }
-    void setToolBarsVisible(bool visible) override { calls.append(visible ? "toolbars on" : "toolbars off"); }
-
-    QString undoCaption() const { return actions().at(0)->text(); }
-
-    QStringList calls;
-    bool refuseClose = false;
-    QStringList* closeOrder = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (closeOrder)
-            closeOrder->append(m_caption);
-        if (refuseClose)
-            event->ignore();
-        else
-            event->accept();
-    }
-
-private:
-    int m_number;
-    QString m_caption;
-};
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -439,7 +396,7 @@ TEST_F(MainWindow, ArrangementCommandsTileAndStepThroughTheChildren)
 
 namespace {
 
-// A login that answers from a script, and a factory that records the numbers it was asked for.
+// A login that answers from a script.
 class ScriptedLogin : public LoginService {
 public:
     int login(Tfmmain&, db::ConnectParams& record) override
@@ -449,23 +406,6 @@ public:
     }
     QList<int> outcomes;
     db::ConnectParams answer;
-};
-
-class RecordingFactory : public WorksheetFactory {
-public:
-    QWidget* createWorksheet(Tfmmain&, int number, const db::ConnectParams* record, QString& error) override
-    {
-        numbers.append(number);
-        users.append(record ? record->user : QStringLiteral("(none)"));
-        if (!failWith.isEmpty()) {
-            error = failWith;
-            return nullptr;
-        }
-        return new FakeWorksheet(number, QString::number(number));
-    }
-    QList<int> numbers;
-    QStringList users;
-    QString failWith;
 };
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "app/appsettings.h"
-#include "app/childwindows.h"
 #include "app/language.h"
 #include "app/tfmmain.h"
-#include "app/worksheetservices.h"
 #include "connection/logindialogservice.h"
 #include "connection/tfmlogin.h"
 
+#include "common/fakeworksheet.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/scripteddriver.h"
@@ -389,43 +388,15 @@ TEST_F(Login, TheDialogStaysResponsiveWhileTheServerIsSlowAndCancelStillWorks)
     db::setDriverFactory({});
 }
 
-// A stand-in worksheet for the main window's New Connection.
-class FakeWorksheet : public QWidget, public WorksheetServices {
-public:
-    explicit FakeWorksheet(int number) : m_number(number) {}
-    int worksheetNumber() const override { return m_number; }
-    QString listCaption() const override { return QString::number(m_number); }
-    void runCommand(const QString&) override {}
-    void gotoBookmark(const QString&) override {}
-    void freeBookmark(const QString&) override {}
-    void insertAtCaret(const QString&) override {}
-    void setToolBarsVisible(bool) override {}
-
-private:
-    int m_number;
-};
-
-class FakeFactory : public WorksheetFactory {
-public:
-    explicit FakeFactory(QList<int>& numbers) : m_numbers(numbers) {}
-    QWidget* createWorksheet(Tfmmain&, int number, const db::ConnectParams*, QString&) override
-    {
-        m_numbers.append(number);
-        return new FakeWorksheet(number);
-    }
-
-private:
-    QList<int>& m_numbers;
-};
-
 TEST_F(Login, CancellingAtStartUpTwiceLeavesOneEditorOnlyWorksheet)
 {
     Tfmmain::Options options;
     options.showSplash = false;
     Tfmmain main(dir.folder(), options);
-    QList<int> created;
+    auto factory = std::make_unique<RecordingFactory>();
+    const RecordingFactory& created = *factory;
     main.setLoginService(std::make_unique<LoginDialogService>());
-    main.setWorksheetFactory(std::make_unique<FakeFactory>(created));
+    main.setWorksheetFactory(std::move(factory));
 
     int cancelled = 0;
     QTimer cancelLogin;
@@ -443,7 +414,7 @@ TEST_F(Login, CancellingAtStartUpTwiceLeavesOneEditorOnlyWorksheet)
     QTest::qWait(20);
     main.findChild<QAction*>(QStringLiteral("acnew"))->trigger();
     EXPECT_EQ(cancelled, 2);
-    EXPECT_EQ(created, QList<int>{0});
+    EXPECT_EQ(created.numbers, QList<int>{0});
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
 }
 
