@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QScreen>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -15,8 +16,10 @@ int main(int argc, char** argv)
     auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
     TfmsqlFactory& worksheets = *factory;
     window.setWorksheetFactory(std::move(factory));
-    // Sheet texts of a run that crashed or was killed come back before anything else is asked.
-    OfferRecoveredTexts(window, worksheets);
+    // Sheet texts of a run that crashed or was killed come back before anything else is asked:
+    // queued ahead of the login dialog the window queues when shown, so the question comes over the
+    // window at once (it reads no more of the texts than their first bytes).
+    QTimer::singleShot(0, &window, [&] { OfferRecoveredTexts(window, worksheets); });
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

@@ -126,6 +126,7 @@ public:
     // The new text as one undoable step (Replace All, Clear): undo brings the old text back exactly.
     void SetTextUndoable(const QString& text);
     bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
+    bool LoadPrepared(TSkyStringList::Prepared text) { return m_lines.LoadPrepared(std::move(text)); }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
     bool Modified() const { return m_lines.Modified(); }
     void SetModified(bool on);

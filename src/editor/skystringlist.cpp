@@ -207,11 +207,17 @@ QString TSkyStringList::GetTextStr() const
     return text;
 }
 
-void TSkyStringList::loadBuffer(QByteArray bytes, qsizetype start)
+TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom)
 {
+    Prepared text;
+    qsizetype start = 0;
+    if (!QByteArrayView(bytes).isValidUtf8())
+        bytes = platform::decodeText(bytes).toUtf8();
+    else if (skipBom && bytes.startsWith("\xEF\xBB\xBF"))
+        start = 3;
     const qsizetype size = bytes.size();
     const char* data = bytes.constData();
-    std::vector<Record> records;
+    std::vector<Record>& records = text.m_records;
     records.reserve(size_t(std::count(data + start, data + size, '\n')) + 1);
     qsizetype p = start;
     while (p < size) {
@@ -233,32 +239,32 @@ void TSkyStringList::loadBuffer(QByteArray bytes, qsizetype start)
                 records.push_back(Record{p, AsciiBit, NoState}); // the text ended with a line break
         }
     }
-    m_buffer = std::move(bytes);
-    m_lines.assign(std::move(records));
+    text.m_buffer = std::move(bytes);
+    return text;
 }
 
-void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setBytes(bytes, false); }
-
-void TSkyStringList::setBytes(const QByteArray& bytes, bool skipBom)
+void TSkyStringList::setPrepared(Prepared text)
 {
     BeginUpdate();
     Clear();
-    if (QByteArrayView(bytes).isValidUtf8())
-        loadBuffer(bytes, skipBom && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    else
-        loadBuffer(platform::decodeText(bytes).toUtf8(), 0);
+    m_buffer = std::move(text.m_buffer);
+    m_lines.assign(std::move(text.m_records));
     if (AfterSetText)
         AfterSetText();
     EndUpdate();
 }
 
+void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setPrepared(Prepare(bytes, false)); }
+
 void TSkyStringList::SetTextStr(const QString& text) { SetTextBytes(text.toUtf8()); }
 
-bool TSkyStringList::LoadFromStream(QIODevice& stream)
+bool TSkyStringList::LoadFromStream(QIODevice& stream) { return LoadPrepared(Prepare(stream.readAll())); }
+
+bool TSkyStringList::LoadPrepared(Prepared text)
 {
     if (BeforeLoad)
         BeforeLoad();
-    setBytes(stream.readAll(), true);
+    setPrepared(std::move(text));
     m_modified = false;
     if (AfterLoadOrSave)
         AfterLoadOrSave();

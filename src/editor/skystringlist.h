@@ -40,6 +40,18 @@ public:
         std::vector<QString> m_owned;
     };
 
+    // A text split into lines apart from any store, so that the costly part of a load (checking the
+    // encoding, finding the line ends) can run on another thread; LoadPrepared takes it in at once.
+    class Prepared {
+    public:
+        int Count() const { return int(m_records.size()); }
+
+    private:
+        friend class TSkyStringList;
+        std::vector<Record> m_records;
+        QByteArray m_buffer;
+    };
+
     TSkyStringList() = default;
     TSkyStringList(const TSkyStringList&) = delete;
     TSkyStringList& operator=(const TSkyStringList&) = delete;
@@ -83,6 +95,11 @@ public:
     // As SetTextStr for UTF-8 bytes; other bytes are decoded from the legacy code page first.
     void SetTextBytes(const QByteArray& bytes);
     bool LoadFromStream(QIODevice& stream);
+    // Splits bytes as LoadFromStream does (UTF-8, a leading byte-order mark skipped when asked;
+    // other bytes decoded from the legacy code page). Touches no store: any thread may call it.
+    static Prepared Prepare(QByteArray bytes, bool skipBom = true);
+    // LoadFromStream with the text already prepared.
+    bool LoadPrepared(Prepared text);
     bool SaveToStream(QIODevice& stream);
     Snapshot TakeSnapshot() const;
 
@@ -117,8 +134,7 @@ private:
                           const std::vector<QString>& owned);
     void release(const Record& r);
     void changed();
-    void loadBuffer(QByteArray bytes, qsizetype start);
-    void setBytes(const QByteArray& bytes, bool skipBom);
+    void setPrepared(Prepared text);
 
     SkyGapVector<Record> m_lines;
     QByteArray m_buffer;

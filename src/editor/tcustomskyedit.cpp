@@ -176,11 +176,16 @@ bool TCustomSkyEdit::LoadFromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    LoadPrepared(TSkyStringList::Prepare(file.readAll()));
+    return true;
+}
+
+void TCustomSkyEdit::LoadPrepared(TSkyStringList::Prepared text)
+{
     BeginPaintLock();
-    const bool ok = m_doc.LoadFromStream(file);
+    m_doc.LoadPrepared(std::move(text));
     ResetView();
     EndPaintLock();
-    return ok;
 }
 
 bool TCustomSkyEdit::SaveToFile(const QString& path)

@@ -42,6 +42,8 @@ public:
     void SetTextUndoable(const QString& text);
     // Loads a file through the line store (any line ends, UTF-8 or the legacy code page); false on failure.
     bool LoadFromFile(const QString& path);
+    // Takes in a text prepared on another thread (TSkyStringList::Prepare), as a load does.
+    void LoadPrepared(TSkyStringList::Prepared text);
     // Saves with CR LF line ends; clears Modified and the undo history. False on failure.
     bool SaveToFile(const QString& path);
     // The text's modified flag.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -16,6 +17,30 @@ namespace {
 
 const QString kPrefix = QStringLiteral("quillmate_recover_");
 const QString kTextSuffix = QStringLiteral(".txt");
+// How much of a kept text is read to show its first line.
+constexpr qint64 kHeadBytes = 4096;
+constexpr qsizetype kFirstLineChars = 60;
+
+// Fills the orphan's first line from the start of its file. False when the file holds nothing
+// worth keeping: it is empty, or all of it fits the head and is blank.
+bool readHead(RecoveryStore::Orphan& orphan)
+{
+    QFile file(orphan.path);
+    if (orphan.bytes == 0 || !file.open(QIODevice::ReadOnly))
+        return orphan.bytes != 0; // an unreadable text is still offered: the load then says why
+    const QByteArray head = file.read(kHeadBytes);
+    // A character cut at the end of the head stays in the decoder instead of showing as garbage.
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(head);
+    for (const QString& line : platform::splitLines(text)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) {
+            orphan.firstLine = trimmed.left(kFirstLineChars);
+            return true;
+        }
+    }
+    return orphan.bytes > head.size();
+}
 
 } // namespace
 
@@ -50,9 +75,15 @@ QString RecoveryStore::pathOf(int slot) const
     return m_folder + kPrefix + m_runId + QLatin1Char('_') + QString::number(slot) + kTextSuffix;
 }
 
-void RecoveryStore::saveLater(int slot, TSkyStringList::Snapshot text)
+void RecoveryStore::saveLater(int slot, TSkyStringList::Snapshot text, const QStringList& replaced)
 {
-    m_writer->write(pathOf(slot), [text = std::move(text)](QIODevice& file) { return text.WriteTo(file); });
+    m_writer->write(pathOf(slot), [text = std::move(text)](QIODevice& file) { return text.WriteTo(file); },
+                    replaced);
+}
+
+void RecoveryStore::adopt(int slot, const QString& from)
+{
+    m_writer->adopt(pathOf(slot), from);
 }
 
 void RecoveryStore::remove(int slot)
@@ -90,9 +121,9 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
             }
             deadRuns.append(runId);
         }
-        QString text;
-        if (platform::readText(file.filePath(), text) && !text.trimmed().isEmpty())
-            found.append({file.filePath(), text});
+        Orphan orphan{file.filePath(), file.size(), file.lastModified(), QString()};
+        if (readHead(orphan))
+            found.append(orphan);
         else
             QFile::remove(file.filePath());
     }

@@ -8,9 +8,12 @@
 //   store.saveLater(slot, lines.TakeSnapshot()); // a few seconds after each change
 //   store.remove(slot);                          // the sheet was closed normally
 //
-// Texts are written on a worker thread; a failure goes to the error log.
+// Texts are written on a worker thread; a failure goes to the error log. At start-up the texts of
+// runs that died are listed from their files' sizes and first bytes, so asking about them costs the
+// same whatever their size; a text reopened in a sheet is adopted: its file becomes the sheet's.
 #include "editor/skystringlist.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QLockFile>
 #include <QString>
@@ -23,7 +26,10 @@ class RecoveryStore {
 public:
     struct Orphan {
         QString path;
-        QString text;
+        qint64 bytes = 0;
+        QDateTime saved;
+        // The start of the text's first line that is not blank, to tell the texts apart.
+        QString firstLine;
     };
 
     // `runId` names this run's files; by default the process id and the start time.
@@ -35,17 +41,20 @@ public:
     int newSlot() { return ++m_lastSlot; }
     // Replaces the slot's file with the text, atomically and readable by the user only, on the worker
     // thread; a newer text replaces one not yet written.
-    void saveLater(int slot, TSkyStringList::Snapshot text);
+    // Files listed in `replaced` (texts this one now holds) are removed once it is written.
+    void saveLater(int slot, TSkyStringList::Snapshot text, const QStringList& replaced = {});
+    // The file `from`, kept by a run that died, becomes the slot's file as it is.
+    void adopt(int slot, const QString& from);
     // Removes the slot's file, also when its write is under way.
     void remove(int slot);
     // Blocks until every text handed over is in its file.
     void waitForWrites();
     QString pathOf(int slot) const;
 
-    // The texts of runs that ended without closing their sheets, oldest file first. Runs still
-    // alive are left alone.
+    // The texts of runs that ended without closing their sheets, oldest file first, read no further
+    // than their first bytes. Runs still alive are left alone; an empty or blank file is removed.
     QList<Orphan> orphans() const;
-    // Deletes the files of orphans once they are reopened or refused.
+    // Deletes the files of orphans the user refused.
     static void discard(const QList<Orphan>& orphans);
 
 private:

@@ -17,6 +17,7 @@
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "transfer/tfmexport.h"
+#include "worksheet/recoveredtextloader.h"
 #include "worksheet/serverversion.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/resultnavigator.h"
@@ -1047,21 +1048,32 @@ void Tfmsql::saveEditorSequential()
         ShowError(error);
 }
 
-void Tfmsql::loadTexts(const QStringList& texts)
+void Tfmsql::openRecoveredTexts(const QStringList& files)
 {
-    for (const QString& text : texts) {
-        const bool reuse = currentEditor() && currentEditor()->Text().isEmpty();
-        if (!reuse && sheetCount() >= MaxSheets) {
-            // Beyond eight sheets the rest go at the end of the last one, so nothing is dropped.
-            currentEditor()->SetText(currentEditor()->Text() + QStringLiteral("\r\n\r\n") + text);
-        } else {
-            if (!reuse)
-                newSheet();
-            currentEditor()->SetText(text);
-        }
-        if (m_recovery)
-            m_recovery->markChanged(currentEditor());
+    const bool reuse = currentEditor() && currentEditor()->Text().isEmpty();
+    const QList<QStringList> groups
+        = RecoveredTextLoader::group(files, MaxSheets - sheetCount() + (reuse ? 1 : 0));
+    QList<QPointer<TmyEditor>> editors;
+    for (int i = 0; i < groups.size(); ++i) {
+        if ((i > 0 || !reuse) && !newSheet())
+            break;
+        currentEditor()->SetReadOnly(true);
+        editors.append(currentEditor());
     }
+    auto* loader = new RecoveredTextLoader(groups, this);
+    loader->start([this, editors, groups](int group, TSkyStringList::Prepared text, const QString& error) {
+        TmyEditor* editor = editors.value(group);
+        if (!editor)
+            return;
+        if (!error.isEmpty()) {
+            editor->SetReadOnly(false);
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("recovery"), error);
+            return;
+        }
+        editor->LoadPrepared(std::move(text));
+        if (m_recovery)
+            m_recovery->adopt(editor, groups.at(group));
+    });
 }
 
 void Tfmsql::flushRecovery()
