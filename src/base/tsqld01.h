@@ -10,6 +10,8 @@
 struct ActivityLogTarget {
     QString* log = nullptr;            // the worksheet's activity log text
     QString* currentLogFile = nullptr; // the file last written (may be null)
+    // How much of the log text its files hold (may be null: then each entry only brings itself).
+    qsizetype* logWritten = nullptr;
     QString logFilePattern;            // the worksheet's logfilename setting
     QString autosave;                  // the worksheet's autosave setting ("0" = never write)
     QString databaseLabel;
@@ -27,7 +29,8 @@ public:
     static void AddErrorLog(const QString& window, const QString& tag, const QString& message);
 
     // Appends an entry to the worksheet's activity log and, when the write-back flag is "1" and
-    // autosave is not "0", rewrites the log file. Returns the new activity log text.
+    // autosave is not "0", hands what its file lacks to be appended there off the caller's thread
+    // (WaitForActivityLogFiles waits for it). Returns the new activity log text.
     static QString AddActivityLog(ActivityLogTarget& worksheet, const QString& kind, const QString& statement,
                                   int status, const QString& writeBack, const QString& info);
 
@@ -42,6 +45,9 @@ public:
     static QString GetStatementKeyword(const QString& text, const QString& lineComment,
                                        const QString& blockStart, const QString& blockEnd);
 };
+
+// Blocks until every activity log entry handed over is in its file; failures go to the error log.
+void WaitForActivityLogFiles();
 
 // The process error log buffer: a single blank at start, entries appended, written at exit.
 class ErrorLog {

@@ -189,6 +189,7 @@ private:
     QString m_serverVersion = QStringLiteral("9");
     QString m_activityLog;
     QString m_currentLogFile;
+    qsizetype m_logWritten = 0;
     QString m_lastStatement;
     QStringList m_users;
     QStringList m_passwords;
