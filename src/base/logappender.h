@@ -1,9 +1,9 @@
 #pragma once
 // Appends records to log files on a worker thread, in the order they are handed over, so that
 // logging a long batch never waits for the disk on the window's thread. Records for one file that
-// wait together go in one append; files are opened for appending (O_APPEND) and created readable
-// by the user only. Failed appends are kept until the caller's thread takes them, since the error
-// log belongs to that thread.
+// come within a moment of each other go in one append; files are opened for appending (O_APPEND)
+// and created readable by the user only. Failed appends are kept until the caller's thread takes
+// them, since the error log belongs to that thread.
 //
 //   LogAppender& logs = LogAppender::activityLogs();
 //   logs.append(path, entry.toUtf8());          // returns at once
@@ -41,18 +41,27 @@ public:
     static LogAppender& activityLogs();
 
 private:
+    // Paths as the system names them: the worker uses nothing but system calls.
     struct Record {
-        QString path;
+        QByteArray path;
         QByteArray bytes;
+    };
+    struct Failed {
+        QByteArray path;
+        int code; // errno
     };
     void run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
+    // How long the worker gathers records after the first one comes before it appends them.
+    static constexpr int GatherMs = 50;
+
     std::vector<Record> m_waiting;
-    QList<Failure> m_failures;
+    std::vector<Failed> m_failures;
     bool m_writing = false;
+    int m_waiters = 0; // callers of waitForIdle, who want the records written now
     bool m_stopping = false;
     std::thread m_worker;
 };

@@ -18,16 +18,49 @@ QString& errorBuffer()
 
 const char* const kStatusTexts[] = {"Success", "Fail", "Info"};
 
+// The current second as local time and as the logs write it, worked out once per second: a batch
+// logs thousands of entries a second, and each reading of the local time asks the system for its
+// time zone. Used on the window's thread only.
+struct Second {
+    qint64 sinceEpoch = -1;
+    QDateTime when;
+    QString text;
+};
+
+const Second& currentSecond()
+{
+    static Second second;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second.sinceEpoch) {
+        second.sinceEpoch = now;
+        second.when = QDateTime::fromMSecsSinceEpoch(now * 1000);
+        second.text = datetimetext::format(second.when);
+    }
+    return second;
+}
+
+// ExpandLogName for the current second, remembering the last name made.
+QString expandNow(const QString& pattern, const ActivityLogTarget& ws)
+{
+    struct Made {
+        qint64 second = -1;
+        QString pattern, label, host, user, name;
+    };
+    static Made last;
+    const Second& now = currentSecond();
+    if (now.sinceEpoch != last.second || pattern != last.pattern || ws.databaseLabel != last.label
+        || ws.hostName != last.host || ws.osUserName != last.user)
+        last = {now.sinceEpoch, pattern, ws.databaseLabel, ws.hostName, ws.osUserName,
+                TSQLD01::ExpandLogName(pattern, ws.databaseLabel, ws.hostName, ws.osUserName, now.when)};
+    return last.name;
+}
+
 // The file the worksheet's log goes to now: its pattern expanded, in the program folder when it
 // names no folder, the default name when it is blank or names a folder that does not exist.
 QString activityFileName(const ActivityLogTarget& ws)
 {
-    const QDateTime when = QDateTime::currentDateTime();
-    const auto defaultName = [&] {
-        return TSQLD01::ExpandLogName(ws.programFolder + QStringLiteral("^A^B^C^D^E^F.log"), ws.databaseLabel,
-                                      ws.hostName, ws.osUserName, when);
-    };
-    const QString name = TSQLD01::ExpandLogName(ws.logFilePattern, ws.databaseLabel, ws.hostName, ws.osUserName, when);
+    const auto defaultName = [&] { return expandNow(ws.programFolder + QStringLiteral("^A^B^C^D^E^F.log"), ws); };
+    const QString name = expandNow(ws.logFilePattern, ws);
     if (Ttools01::TrimText(name).isEmpty())
         return defaultName();
     if (!name.contains(QLatin1Char('/')))
@@ -91,7 +124,7 @@ QString TSQLD01::AddActivityLog(ActivityLogTarget& worksheet, const QString& kin
         return {};
     const int statusIndex = (status >= Success && status <= Info) ? status : Info;
     // Copies of statements never show passwords; the server got the full text.
-    const QString entry = datetimetext::now() + QLatin1Char('|') + kind + QLatin1Char('|')
+    const QString entry = currentSecond().text + QLatin1Char('|') + kind + QLatin1Char('|')
         + QLatin1String(kStatusTexts[statusIndex]) + QStringLiteral("|\"") + MaskPasswords(info)
         + QStringLiteral("\"|") + MaskPasswords(statement) + QStringLiteral("##\r\n");
     *worksheet.log += entry;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -98,7 +100,7 @@ TEST(LogName, MarkersAreReplacedInAnyLetterCase)
     EXPECT_EQ(Ttools01::SafeFileName(QStringLiteral("a\\b*c?d\"e<f>g|h\ti j.k(3)")), QStringLiteral("a_b_c_d_e_f_g_h_i j.k(3)"));
 }
 
-TEST(ActivityLog, EntriesAndTheFileTheyRewrite)
+TEST(ActivityLog, EntriesAndTheFileTheyGoTo)
 {
     TempFolder dir;
     ErrorLog::reset();
@@ -219,6 +221,30 @@ TEST(ActivityLog, TheCallerNeverWaitsForTheFile)
     ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(pipe.readAll()), ws.log);
     WaitForActivityLogFiles();
+}
+
+TEST(ActivityLog, AnAppendCutShortLeavesNoPartOfTheEntryAndIsLogged)
+{
+    // A file-size limit stands for a full disk: the write stops part-way.
+    TempFolder dir;
+    ErrorLog::reset();
+    dir.write("ws.log", "an entry from before##\r\n");
+    Worksheet ws(dir, QStringLiteral("ws.log"), QStringLiteral("1"));
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("insert into t values(1)"),
+                            TSQLD01::Success, QStringLiteral("1"), QStringLiteral("1 record(s) affected,0 msec(s)"));
+    WaitForActivityLogFiles();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(dir.read("ws.log"), "an entry from before##\r\n");
+    EXPECT_TRUE(ErrorLog::text().contains(QStringLiteral("[fmsql-usrloginstr:lastlog,filename=") + dir.file("ws.log")
+                                          + QStringLiteral("]:File too large**")))
+        << ErrorLog::text().toStdString();
 }
 
 TEST(ActivityLog, PasswordsNeverReachTheLog)
