@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QScreen>
-#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -13,13 +12,9 @@ int main(int argc, char** argv)
     // The working folder at start-up is the program folder: settings, history and logs live there.
     Tfmmain window(QDir::currentPath() + QLatin1Char('/'));
     window.setLoginService(std::make_unique<LoginDialogService>());
-    auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
-    TfmsqlFactory& worksheets = *factory;
-    window.setWorksheetFactory(std::move(factory));
-    // Sheet texts of a run that crashed or was killed come back before anything else is asked:
-    // queued ahead of the login dialog the window queues when shown, so the question comes over the
-    // window at once (it reads no more of the texts than their first bytes).
-    QTimer::singleShot(0, &window, [&] { OfferRecoveredTexts(window, worksheets); });
+    // When the window first shows, the factory offers the sheet texts of a run that crashed or was
+    // killed before anything else is asked (the question reads no more of them than their first bytes).
+    window.setWorksheetFactory(std::make_unique<TfmsqlFactory>(window.settings().programFolder));
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

@@ -4,9 +4,9 @@
 // long the worker then takes until the file is in place.
 //
 // And the start after a crash that left 100 MB texts behind (BM_StartUpWithKeptText, the real main
-// window, worksheet and question): from the main window shown to the question, and from Open to the
-// text painted in its sheet, against the editor's own load of the same file until painted
-// (BM_EditorLoadOnScreen).
+// window, worksheet factory and question): from showing the main window to the question, and from
+// Open to the text painted in its sheet, against the editor's own load of the same file until
+// painted (BM_EditorLoadOnScreen).
 #include "app/dialogs.h"
 #include "app/tfmmain.h"
 #include "editor/benchscript.h"
@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -191,17 +192,17 @@ void BM_StartUpWithKeptText(benchmark::State& state)
             QFile::copy(script, folder + QStringLiteral("quillmate_recover_dead_%1.txt").arg(i));
         platform::writeFileAtomically(folder + QStringLiteral("quillmate_recover_dead_%1.txt").arg(texts + 1),
                                       "select 1 from dual", true);
+        QElapsedTimer clock;
+        OpenOnQuestion dialogs(clock); // outlives the window, so nothing real is ever asked
         Tfmmain::Options options;
         options.showSplash = false;
         auto main = std::make_unique<Tfmmain>(folder, options);
-        TfmsqlFactory factory(folder);
+        main->setWorksheetFactory(std::make_unique<TfmsqlFactory>(folder));
         main->resize(1400, 900);
-        main->show();
-        QCoreApplication::processEvents();
-        QElapsedTimer clock;
         clock.start();
-        OpenOnQuestion dialogs(clock);
-        auto* worksheet = static_cast<Tfmsql*>(OfferRecoveredTexts(*main, factory));
+        main->show();
+        spinUntil([&] { return !main->mdiArea()->subWindowList().isEmpty(); });
+        auto* worksheet = qobject_cast<Tfmsql*>(main->mdiArea()->subWindowList().first()->widget());
         if (!worksheet) {
             state.SkipWithError("no worksheet opened");
             break;
@@ -216,7 +217,6 @@ void BM_StartUpWithKeptText(benchmark::State& state)
         state.SetIterationTime(painted / 1e3);
         main->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        factory.recovery().waitForWrites();
     }
     g_questionMs = *std::max_element(question.begin(), question.end());
     g_keptOnScreenMs = *std::min_element(onScreen.begin(), onScreen.end());

@@ -14,6 +14,11 @@ TfmsqlFactory::TfmsqlFactory(const QString& programFolder)
 {
 }
 
+void TfmsqlFactory::offerAtStart(Tfmmain& main)
+{
+    OfferRecoveredTexts(main, *this);
+}
+
 QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error)
 {
     auto* worksheet = new Tfmsql(main, &m_recovery);

@@ -9,6 +9,8 @@ public:
     explicit TfmsqlFactory(const QString& programFolder);
 
     QWidget* createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error) override;
+    // Offers the recovered texts (OfferRecoveredTexts).
+    void offerAtStart(Tfmmain& main) override;
 
     RecoveryStore& recovery() { return m_recovery; }
 

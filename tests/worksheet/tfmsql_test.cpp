@@ -1,5 +1,6 @@
 // The worksheet window: set-up on a scripted Oracle session and on a real SQLite file, the
 // editor-only worksheet, the close question, sheets, Test Connection, the history hook and recovery.
+#include "app/childwindows.h"
 #include "app/tfmmain.h"
 #include "app/windowlist.h"
 #include "base/tsqld01.h"
@@ -434,4 +435,32 @@ TEST_F(WorksheetTest, EscOnTheRecoveryQuestionKeepsTheTextsForTheNextStart)
         OfferRecoveredTexts(*main, again);
         EXPECT_EQ(dialogs.shownOf("choose").size(), c.kept ? 2 : 1) << c.what;
     }
+}
+
+TEST_F(WorksheetTest, TheRecoveryQuestionComesWhenTheWindowShowsAndBeforeTheLoginDialog)
+{
+    // Asked from its own queued call, the question ran the login dialog inside its wait, on top of it.
+    struct RecordingLogin : LoginService {
+        explicit RecordingLogin(const ScriptedDialogs& d) : dialogs(d) {}
+        int login(Tfmmain&, db::ConnectParams&) override
+        {
+            questionsBefore = int(dialogs.shownOf("choose").size());
+            return 0;
+        }
+        const ScriptedDialogs& dialogs;
+        int questionsBefore = -1;
+    };
+    leaveRecoveredText(*main, dir, "killed", "select 'typed' from dual");
+    auto login = std::make_unique<RecordingLogin>(dialogs);
+    RecordingLogin& asked = *login;
+    main->setLoginService(std::move(login));
+    main->setWorksheetFactory(std::make_unique<TfmsqlFactory>(dir.folder()));
+    dialogs.choice(1); // Later
+    main->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (asked.questionsBefore < 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(asked.questionsBefore, 1);
+    EXPECT_EQ(recoveryFiles(dir).size(), 1);
 }
