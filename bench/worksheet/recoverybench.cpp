@@ -218,10 +218,13 @@ void BM_StartUpWithKeptText(benchmark::State& state)
         main->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    g_questionMs = *std::max_element(question.begin(), question.end());
-    g_keptOnScreenMs = *std::min_element(onScreen.begin(), onScreen.end());
-    state.counters["question_ms_worst"] = g_questionMs;
-    state.counters["text_on_screen_ms"] = g_keptOnScreenMs;
+    // Over every size and count run: the slowest question, and the slowest of each run's best load.
+    const double worstQuestion = *std::max_element(question.begin(), question.end());
+    const double bestOnScreen = *std::min_element(onScreen.begin(), onScreen.end());
+    g_questionMs = std::max(g_questionMs, worstQuestion);
+    g_keptOnScreenMs = std::max(g_keptOnScreenMs, bestOnScreen);
+    state.counters["question_ms_worst"] = worstQuestion;
+    state.counters["text_on_screen_ms"] = bestOnScreen;
 }
 BENCHMARK(BM_StartUpWithKeptText)->Args({100, 1})->Args({100, 3})->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

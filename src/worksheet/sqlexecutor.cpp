@@ -332,6 +332,10 @@ void SqlExecutor::deliver(StatementOutcome outcome)
 {
     std::lock_guard lock(m_outcomeLock);
     m_outcomes.push_back(std::move(outcome));
+    // A fast batch fills the queue long before the next tick: once enough wait, the window starts
+    // recording them beside the worker rather than after it.
+    if (m_outcomes.size() == NudgeAt)
+        m_runner.post([this] { drainSoon(); });
 }
 
 bool SqlExecutor::drain(bool showErrors, bool batch)

@@ -112,6 +112,7 @@ private:
     // Outcomes from the worker wait here; the window takes them in groups (on its ticker and when the
     // work ends), so a fast batch never wakes the window's thread once per statement, and records
     // them in slices of SliceMs, one per turn of its event loop.
+    static constexpr size_t NudgeAt = 256;
     void deliver(StatementOutcome outcome);
     // Records one slice; true when nothing taken from the worker is left to record.
     bool drain(bool showErrors, bool batch);
