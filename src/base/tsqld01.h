@@ -9,7 +9,7 @@
 // Where one worksheet's activity log goes. The worksheet owns the text and the current file name.
 struct ActivityLogTarget {
     QString* log = nullptr;            // the worksheet's activity log text
-    QString* currentLogFile = nullptr; // the file last written (may be null)
+    QString* currentLogFile = nullptr; // the file the log last went to (may be null)
     // How much of the log text its files hold (may be null: then each entry only brings itself).
     qsizetype* logWritten = nullptr;
     QString logFilePattern;            // the worksheet's logfilename setting

@@ -1,6 +1,7 @@
 #include "worksheet/recoverystore.h"
 
 #include "base/tsqld01.h"
+#include "base/ttools01.h"
 #include "platform/textfile.h"
 #include "worksheet/recoverywriter.h"
 
@@ -33,7 +34,7 @@ bool readHead(RecoveryStore::Orphan& orphan)
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(head);
     for (const QString& line : platform::splitLines(text)) {
-        const QString trimmed = line.trimmed();
+        const QString trimmed = Ttools01::TrimText(line);
         if (!trimmed.isEmpty()) {
             orphan.firstLine = trimmed.left(kFirstLineChars);
             return true;
