@@ -150,7 +150,9 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     connect(spdelete, &QToolButton::clicked, this, [this] { listTool([this] { DeleteSelectedListItems(lsfield); }); });
 
     label1 = label("label1", QStringLiteral("Report Title:"));
-    edtitle = named(new QLineEdit(title.isEmpty() ? DefaultTitle : title, this), "edtitle");
+    m_defaultTitle = title.isEmpty() ? DefaultTitle : title;
+    edtitle = named(new QLineEdit(m_defaultTitle, this), "edtitle");
+    connect(edtitle, &QLineEdit::textEdited, this, [this] { m_titleTyped = true; });
     Label2 = label("Label2", QStringLiteral("Unique Count:"));
     edunique = named(new QLineEdit(QStringLiteral("0"), this), "edunique");
     edsplitter = label("edsplitter", QStringLiteral("Separator:"));
@@ -293,6 +295,10 @@ void Tfmexport::typeChanged(int type)
         setEditable(edreplacer, true);
         edefile->clear();
     }
+    // A CSV file starts with its header line, which every reader of the format expects: no title
+    // unless the user types one. What the user typed stays whatever the format.
+    if (!m_titleTyped)
+        edtitle->setText(type == TypeCsv ? QString() : m_defaultTitle);
     setEditable(edefile, type != TypeEditor);
     btefile->setEnabled(type != TypeEditor);
     laexcelmsg->setVisible(type == TypeExcel);

@@ -95,6 +95,8 @@ private:
     QToolButton* spdelete;
     QLabel* label1;
     QLineEdit* edtitle;
+    QString m_defaultTitle;   // the caller's title, or the program's own
+    bool m_titleTyped = false; // once the user typed a title, a change of format keeps it
     QLabel* Label2;
     QLineEdit* edunique;
     QLabel* edsplitter;

@@ -178,7 +178,7 @@ QString Tfmtsql::statusText() const
 void Tfmtsql::showStatement(const QModelIndex& index)
 {
     if (index.isValid())
-        edsql->setPlainText(m_model->statement(index.row()));
+        edsql->setPlainText(m_model->preview(index.row()));
 }
 
 void Tfmtsql::search()
@@ -197,14 +197,11 @@ void Tfmtsql::search()
     filter.sqlText = edcstr->text();
 
     if (ckc1->isChecked()) {
-        auto bytes = m_workingBytes;
-        auto previous = std::make_shared<std::vector<HistorySpan>>(m_workingRecords);
-        start([this, bytes, previous, filter] {
+        auto previous = m_workingRecords;
+        start([this, previous, filter] {
             Outcome outcome;
-            if (bytes) {
-                outcome.bytes = bytes;
-                outcome.records = history::SearchHistory(*bytes, filter, previous.get(), &m_cancel);
-            }
+            if (previous)
+                outcome.records = history::SearchRecords(*previous, filter, &m_cancel);
             return outcome;
         }, true);
         return;
@@ -212,9 +209,7 @@ void Tfmtsql::search()
     const QString path = edfile->text();
     start([this, path, filter] {
         Outcome outcome;
-        outcome.bytes = HistoryBytes::loadFrom(path, filter.beginDate, &outcome.error);
-        if (outcome.bytes)
-            outcome.records = history::SearchHistory(*outcome.bytes, filter, nullptr, &m_cancel);
+        outcome.records = history::SearchFile(path, filter, &m_cancel, &outcome.error);
         return outcome;
     }, true);
 }
@@ -227,11 +222,9 @@ void Tfmtsql::chooseFile()
     if (path.isEmpty())
         return;
     edfile->setText(path);
-    start([path] {
+    start([this, path] {
         Outcome outcome;
-        outcome.bytes = HistoryBytes::load(path, &outcome.error);
-        if (outcome.bytes)
-            outcome.records = history::AllRecords(*outcome.bytes);
+        outcome.records = history::ReadFile(path, &m_cancel, &outcome.error);
         return outcome;
     }, false);
 }
@@ -261,12 +254,11 @@ void Tfmtsql::finish()
         ShowError(outcome.error);
         return;
     }
-    m_workingBytes = outcome.bytes;
     m_workingRecords = outcome.records;
     if (!m_listResult)
         return;
-    const int count = int(outcome.records.size());
-    m_model->setRecords(std::move(outcome.bytes), std::move(outcome.records));
+    m_model->setRecords(std::move(outcome.records));
+    const int count = m_model->rowCount();
     const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startedMs;
     m_status->setText(QString::number(count) + QStringLiteral(" record(s),") + QString::number(elapsed)
                       + QStringLiteral(" msec(s)."));

@@ -46,8 +46,7 @@ protected:
 
 private:
     struct Outcome {
-        std::shared_ptr<const HistoryBytes> bytes;
-        std::vector<HistorySpan> records;
+        std::shared_ptr<const HistoryRecords> records;
         QString error;
     };
 
@@ -60,8 +59,7 @@ private:
     Tfmsql& m_worksheet;
     HistoryListModel* m_model = nullptr;
     // The working list: the records the next "search from result" filters.
-    std::shared_ptr<const HistoryBytes> m_workingBytes;
-    std::vector<HistorySpan> m_workingRecords;
+    std::shared_ptr<const HistoryRecords> m_workingRecords;
 
     QThread* m_thread = nullptr;
     std::atomic<bool> m_cancel = false;

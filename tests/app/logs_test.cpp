@@ -187,3 +187,21 @@ TEST(PasswordMask, HidesEveryPasswordForm)
     const QString broken = QStringLiteral("create user a identified by tiger ") + QChar(0xD800);
     EXPECT_EQ(MaskPasswords(broken), QStringLiteral("create user a identified by *** ") + QChar::ReplacementCharacter);
 }
+
+// A statement quoted inside a literal or a quoted name: the quote after a bare password closes it and
+// stays, so the copy kept in the history still runs.
+TEST(PasswordMask, KeepsTheQuoteThatClosesTheTextAroundAPassword)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"select 'a' from dual where 'identified by pw7' <> ''", "select 'a' from dual where 'identified by ***' <> ''"},
+        {"begin execute immediate 'alter user a identified by pw replace old'; end;",
+         "begin execute immediate 'alter user a identified by *** replace ***'; end;"},
+        {"select 1 \"identified by x\" from dual", "select 1 \"identified by ***\" from dual"},
+        {"exec p('create user u identified by \"P w\"')", "exec p('create user u identified by ***')"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}

@@ -237,6 +237,35 @@ TEST_F(ExportDialog, exportsCsvReportsTheTimeAndOpensTheFile)
     EXPECT_FALSE(d->isVisible());
 }
 
+// A CSV file's first line is its header: the format starts without a title, other formats keep the
+// default (the caller's or the program's), and a title the user typed stays through format changes.
+TEST_F(ExportDialog, aCsvExportStartsWithItsHeaderNotTheDefaultTitle)
+{
+    result({"ID", "NAME", "C"}, rowsOf(2));
+    auto d = open();
+    auto* type = child<QComboBox>(*d, "cbtype");
+    auto* title = child<QLineEdit>(*d, "edtitle");
+    type->setCurrentIndex(Tfmexport::TypeCsv);
+    EXPECT_EQ(title->text(), "");
+    child<QLineEdit>(*d, "edefile")->setText(folder.file("out.csv"));
+    ASSERT_TRUE(runExport(*d));
+    EXPECT_TRUE(folder.read("out.csv").startsWith("ID,NAME,C\r\n")) << folder.read("out.csv").constData();
+
+    auto titled = open({}, "Error for \"x\"");
+    auto* other = child<QLineEdit>(*titled, "edtitle");
+    auto* otherType = child<QComboBox>(*titled, "cbtype");
+    otherType->setCurrentIndex(Tfmexport::TypeCsv);
+    EXPECT_EQ(other->text(), "");
+    otherType->setCurrentIndex(Tfmexport::TypeHtml);
+    EXPECT_EQ(other->text(), "Error for \"x\"");
+    other->clear();
+    QTest::keyClicks(other, "Mine");
+    otherType->setCurrentIndex(Tfmexport::TypeCsv);
+    EXPECT_EQ(other->text(), "Mine");
+    otherType->setCurrentIndex(Tfmexport::TypeText);
+    EXPECT_EQ(other->text(), "Mine");
+}
+
 TEST_F(ExportDialog, aWorkbookNameGetsXlsxAndAnExistingFileIsReplacedOnlyOnYes)
 {
     result({"ID", "NAME", "C"}, rowsOf(3));
