@@ -117,7 +117,7 @@ public:
         const QByteArray bytes = QByteArray::fromRawData(begin, length);
         if (isAscii(begin, length) || platform::isValidUtf8(bytes))
             return foundInBytes(begin, length);
-        const QString text = platform::decodeText(bytes);
+        const QString text = platform::decodeText(bytes, platform::TextOrigin::Own).text;
         return Ttools01::UpperText(text).contains(m_text);
     }
 
@@ -347,7 +347,9 @@ std::vector<HistorySpan> SearchHistory(const HistoryBytes& bytes, const HistoryF
 
 QString RecordText(const HistoryBytes& bytes, const HistorySpan& span)
 {
-    return platform::decodeText(QByteArray::fromRawData(bytes.data() + span.offset, span.length));
+    return platform::decodeText(QByteArray::fromRawData(bytes.data() + span.offset, span.length),
+                                platform::TextOrigin::Own)
+        .text;
 }
 
 QString RecordTextWithoutEnd(const HistoryBytes& bytes, const HistorySpan& span)
