@@ -4,7 +4,9 @@
 #include "platform/textfile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace {
 
@@ -29,6 +31,40 @@ int oneDigit(const QString& value, int fallback, QChar highest = QLatin1Char('9'
     if (value.size() != 1 || value.at(0) < QLatin1Char('0') || value.at(0) > highest)
         return fallback;
     return value.at(0).digitValue();
+}
+
+// Keeps the bytes of a settings file that did not decode cleanly beside it, before anything writes
+// the settings back; the same bytes kept already are not written again.
+bool keepDamagedCopy(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString copy = path + QStringLiteral(".bad");
+    QByteArray kept;
+    if (QFileInfo(copy).isFile() && platform::readFile(copy, kept) && kept == bytes)
+        return true;
+    return platform::writeFileAtomically(copy, bytes, platform::FileMode::Private, error);
+}
+
+// Reads the settings file as the program's own. A damaged byte becomes U+FFFD and is logged, with
+// the file's bytes kept as Quillmate.ini.bad; when they cannot be kept, `replaceable` turns false.
+bool readSettingsFile(const QString& path, KeyDocument& document, bool& replaceable, QString* error)
+{
+    QByteArray bytes;
+    if (!platform::readFile(path, bytes, error))
+        return false;
+    const platform::DecodedText text = platform::decodeText(bytes, platform::TextOrigin::Own);
+    document = platform::splitLines(text.text);
+    replaceable = true;
+    if (!text.damaged())
+        return true;
+    QString copyError;
+    replaceable = keepDamagedCopy(path, bytes, &copyError);
+    TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"),
+                         path + QStringLiteral(" holds ") + text.damageText() + QStringLiteral("; each became U+FFFD")
+                             + (replaceable ? QStringLiteral(", and the file as it was is kept in ") + path
+                                        + QStringLiteral(".bad")
+                                            : QStringLiteral(", and it is left unchanged since it could not be kept: ")
+                                        + copyError));
+    return true;
 }
 
 } // namespace
@@ -81,17 +117,19 @@ void SettingsLoader::load(const QString& folder, AppSettings& settings, KeyDocum
 
     if (QFileInfo(settings.settingsPath).isFile()) {
         QString error;
-        if (!platform::readLines(settings.settingsPath, document, &error)) {
-            settings.settingsUnreadable = true;
+        bool replaceable = true;
+        const bool read = readSettingsFile(settings.settingsPath, document, replaceable, &error);
+        if (!read)
             TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"), error);
-        }
+        settings.settingsUnreadable = !read || !replaceable;
+        settings.settingsAsRead = document;
         readKeys(document, settings);
         return;
     }
 
     // First start: an empty settings file at once, and the defaults of a new installation.
     QString error;
-    if (!platform::createEmptyFile(settings.settingsPath, true, &error))
+    if (!platform::createEmptyFile(settings.settingsPath, platform::FileMode::Private, &error))
         TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:assignfile(f,sqlinifile);"), error);
     settings.historyPath = programFolder + QStringLiteral("sqltemp.dat");
     settings.commonSqlPath = programFolder + QStringLiteral("commonsql.dat");
@@ -157,11 +195,35 @@ void SettingsLoader::readKeys(const KeyDocument& doc, AppSettings& s) const
     }
 }
 
-bool SaveSettingsDocument(const KeyDocument& document, const QString& path, QString* error)
+bool SaveSettingsDocument(const KeyDocument& document, const KeyDocument& asRead, const QString& path,
+                          QString* error)
 {
     if (document.isEmpty())
         return true;
-    return platform::writeLines(path, document, true, error);
+    // Two programs saving at once take turns; one that waits too long saves anyway, as before.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.tryLock(5000);
+    KeyDocument current;
+    if (QFileInfo::exists(path)) {
+        bool replaceable = true;
+        QString readError;
+        if (!readSettingsFile(path, current, replaceable, &readError) || !replaceable) {
+            if (error)
+                *error = path + QStringLiteral(" could not be read again and is left unchanged")
+                    + (readError.isEmpty() ? QString() : QStringLiteral(": ") + readError);
+            return false;
+        }
+    }
+    if (current == asRead)
+        return platform::writeLines(path, document, platform::FileMode::Private, error);
+    const int changes = Ttools01::MergeChanges(asRead, document, current);
+    if (changes == 0)
+        return true;
+    TSQLD01::AddErrorLog(kWindow, QStringLiteral("FormClose:inilist,lanlist"),
+                         path + QStringLiteral(" was changed by another program since it was read: the %1 setting(s) "
+                                               "this run changed were merged into it, the others kept as they are now")
+                                    .arg(changes));
+    return platform::writeLines(path, current, platform::FileMode::Private, error);
 }
 
 QString NewColourStamp()
