@@ -13,6 +13,7 @@ namespace {
 const QString kFiles = QStringLiteral("files");
 const QString kVar = QStringLiteral("Var");
 const QString kWindow = QStringLiteral("fmmain");
+const QString kSaveTag = QStringLiteral("FormClose:inilist,lanlist");
 
 QString systemEnv(const char* name)
 {
@@ -44,9 +45,10 @@ bool keepDamagedCopy(const QString& path, const QByteArray& bytes, QString* erro
     return platform::writeFileAtomically(copy, bytes, platform::FileMode::Private, error);
 }
 
-// Reads the settings file as the program's own. A damaged byte becomes U+FFFD and is logged, with
-// the file's bytes kept as Quillmate.ini.bad; when they cannot be kept, `replaceable` turns false.
-bool readSettingsFile(const QString& path, KeyDocument& document, bool& replaceable, QString* error)
+// Reads the settings file as the program's own. A damaged byte becomes U+FFFD, the file's bytes are
+// kept as Quillmate.ini.bad, and `damage` tells it for the log; when the bytes cannot be kept,
+// `replaceable` turns false.
+bool readSettingsFile(const QString& path, KeyDocument& document, bool& replaceable, QString& damage, QString* error)
 {
     QByteArray bytes;
     if (!platform::readFile(path, bytes, error))
@@ -54,16 +56,14 @@ bool readSettingsFile(const QString& path, KeyDocument& document, bool& replacea
     const platform::DecodedText text = platform::decodeText(bytes, platform::TextOrigin::Own);
     document = platform::splitLines(text.text);
     replaceable = true;
+    damage.clear();
     if (!text.damaged())
         return true;
     QString copyError;
     replaceable = keepDamagedCopy(path, bytes, &copyError);
-    TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"),
-                         path + QStringLiteral(" holds ") + text.damageText() + QStringLiteral("; each became U+FFFD")
-                             + (replaceable ? QStringLiteral(", and the file as it was is kept in ") + path
-                                        + QStringLiteral(".bad")
-                                            : QStringLiteral(", and it is left unchanged since it could not be kept: ")
-                                        + copyError));
+    damage = path + QStringLiteral(" holds ") + text.damageText() + QStringLiteral("; each became U+FFFD")
+        + (replaceable ? QStringLiteral(", and the file as it was is kept in ") + path + QStringLiteral(".bad")
+                       : QStringLiteral(", and it is left unchanged since it could not be kept: ") + copyError);
     return true;
 }
 
@@ -117,10 +117,11 @@ void SettingsLoader::load(const QString& folder, AppSettings& settings, KeyDocum
 
     if (QFileInfo(settings.settingsPath).isFile()) {
         QString error;
+        QString damage;
         bool replaceable = true;
-        const bool read = readSettingsFile(settings.settingsPath, document, replaceable, &error);
-        if (!read)
-            TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"), error);
+        const bool read = readSettingsFile(settings.settingsPath, document, replaceable, damage, &error);
+        if (!read || !damage.isEmpty())
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"), read ? damage : error);
         settings.settingsUnreadable = !read || !replaceable;
         settings.settingsAsRead = document;
         readKeys(document, settings);
@@ -206,20 +207,24 @@ bool SaveSettingsDocument(const KeyDocument& document, const KeyDocument& asRead
     KeyDocument current;
     if (QFileInfo::exists(path)) {
         bool replaceable = true;
+        QString damage;
         QString readError;
-        if (!readSettingsFile(path, current, replaceable, &readError) || !replaceable) {
+        if (!readSettingsFile(path, current, replaceable, damage, &readError) || !replaceable) {
             if (error)
-                *error = path + QStringLiteral(" could not be read again and is left unchanged")
-                    + (readError.isEmpty() ? QString() : QStringLiteral(": ") + readError);
+                *error = path + QStringLiteral(" could not be read again and is left unchanged: ")
+                    + (readError.isEmpty() ? damage : readError);
             return false;
         }
+        // Damage found at start-up was told then.
+        if (!damage.isEmpty() && current != asRead)
+            TSQLD01::AddErrorLog(kWindow, kSaveTag, damage);
     }
     if (current == asRead)
         return platform::writeLines(path, document, platform::FileMode::Private, error);
     const int changes = Ttools01::MergeChanges(asRead, document, current);
     if (changes == 0)
         return true;
-    TSQLD01::AddErrorLog(kWindow, QStringLiteral("FormClose:inilist,lanlist"),
+    TSQLD01::AddErrorLog(kWindow, kSaveTag,
                          path + QStringLiteral(" was changed by another program since it was read: the %1 setting(s) "
                                                "this run changed were merged into it, the others kept as they are now")
                                     .arg(changes));

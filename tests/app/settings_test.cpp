@@ -186,6 +186,7 @@ TEST(Settings, AStrayByteSpoilsOnlyItselfAndTheFileIsKeptBeforeItIsWrittenBack)
     EXPECT_EQ(dir.read("Quillmate.ini.bad"), bytes);
 
     startup::SaveSettingsAtExit(l.document, l.settings);
+    EXPECT_EQ(ErrorLog::text().count("that are not UTF-8"), 1) << "told once";
     QByteArray repaired = bytes;
     repaired.replace("\xff", "\xef\xbf\xbd");
     EXPECT_EQ(dir.read("Quillmate.ini"), repaired);
