@@ -77,7 +77,8 @@ bool AtomicFile::open(OpenMode mode)
     // first byte.
     const mode_t permissions = m_mode == FileMode::Private ? 0600 : 0666;
     for (int tries = 0; m_fd < 0; ++tries) {
-        m_tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') + randomSuffix();
+        m_tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+            + randomSuffix();
         m_fd = ::open(encoded(m_tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
         if (m_fd < 0 && (errno != EEXIST || tries >= 100)) {
             const int error = errno;
@@ -159,7 +160,8 @@ bool AtomicFile::commit()
     }
     m_tempPath.clear();
     // The new name reaches the disk too, so a power cut keeps either the old file or the new one.
-    const int folder = ::open(encoded(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray folderName = encoded(QFileInfo(m_target).absolutePath());
+    const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)::fsync(folder);
         ::close(folder);

@@ -164,7 +164,8 @@ TEST(Settings, SavingWritesEveryLineAndSkipsAnEmptyDocument)
     QString error;
     ASSERT_TRUE(SaveSettingsDocument({}, {}, dir.file("Quillmate.ini"), &error));
     EXPECT_FALSE(dir.exists("Quillmate.ini"));
-    ASSERT_TRUE(SaveSettingsDocument({QStringLiteral("#Var"), QStringLiteral("[SQLMAX]:4")}, {}, dir.file("Quillmate.ini"), &error));
+    ASSERT_TRUE(SaveSettingsDocument({QStringLiteral("#Var"), QStringLiteral("[SQLMAX]:4")}, {}, dir.file("Quillmate.ini"),
+                                     &error));
     EXPECT_EQ(dir.read("Quillmate.ini"), QByteArray("#Var\r\n[SQLMAX]:4\r\n"));
     EXPECT_EQ(load(dir).settings.compareDepth, 4);
 }
@@ -181,7 +182,8 @@ TEST(Settings, AStrayByteSpoilsOnlyItselfAndTheFileIsKeptBeforeItIsWrittenBack)
     EXPECT_EQ(Ttools01::ReadValue(l.document, "oracle", QStringLiteral("數據庫")), QStringLiteral("scott\uFFFD"));
     EXPECT_EQ(l.settings.formatString, QStringLiteral("格式"));
     EXPECT_FALSE(l.settings.settingsUnreadable);
-    EXPECT_TRUE(ErrorLog::text().contains(dir.file("Quillmate.ini") + " holds 1 byte(s) that are not UTF-8, the first at offset 26"))
+    EXPECT_TRUE(ErrorLog::text().contains(dir.file("Quillmate.ini")
+                                          + " holds 1 byte(s) that are not UTF-8, the first at offset 26"))
         << ErrorLog::text().toStdString();
     EXPECT_EQ(dir.read("Quillmate.ini.bad"), bytes);
 
@@ -214,8 +216,9 @@ TEST(Settings, AnotherProgramsSavedSettingsSurviveThisExit)
     startup::SaveSettingsAtExit(l.document, l.settings);
     EXPECT_EQ(dir.read("Quillmate.ini"), "#Var\r\n[fetchrows]:60\r\n[SQLMAX]:7\r\n[languageindex]:1\r\n#oracle\r\n"
                                          "[ORCL]:scott\r\n[PROD]:app\r\n");
-    EXPECT_TRUE(ErrorLog::text().contains(dir.file("Quillmate.ini") + " was changed by another program since it was "
-                                                                       "read: the 1 setting(s) this run changed were merged"))
+    EXPECT_TRUE(ErrorLog::text().contains(dir.file("Quillmate.ini")
+                                          + " was changed by another program since it was read: the 1 setting(s) "
+                                            "this run changed were merged"))
         << ErrorLog::text().toStdString();
 }
 

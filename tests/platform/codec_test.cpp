@@ -56,7 +56,8 @@ TEST(Codec, AStrayByteInAnOwnFileReplacesOnlyThatByte)
         // A file cut inside its last character: one replacement for the whole cut sequence.
         {"cut at the end", utf8 + "\xe4\xb8", QStringLiteral("[中文]:值\uFFFD"), 2, utf8.size()},
         {"lone continuation bytes", "a\x80\x80" "b", QStringLiteral("a\uFFFD\uFFFDb"), 2, 1},
-        {"surrogate and overlong forms", "\xed\xa0\x80|\xc0\xaf", QStringLiteral("\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD"), 5, 0},
+        {"surrogate and overlong forms", "\xed\xa0\x80|\xc0\xaf", QStringLiteral("\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD"),
+         5, 0},
         {"a U+FEFF after damage stays", "\xff\xef\xbb\xbfx", QStringLiteral("\uFFFD\uFEFFx"), 1, 0},
         {"a leading byte-order mark goes", "\xef\xbb\xbf\xff", QStringLiteral("\uFFFD"), 1, 3},
     };

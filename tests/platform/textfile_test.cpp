@@ -54,7 +54,8 @@ TEST(TextFile, FailedWriteLeavesTheOldFileIntact)
     dir.write("keep.ini", "old\r\n");
     // A path under a file that is not a folder cannot be written.
     QString error;
-    EXPECT_FALSE(platform::writeLines(dir.file("keep.ini/sub"), {QStringLiteral("new")}, platform::FileMode::Private, &error));
+    EXPECT_FALSE(
+        platform::writeLines(dir.file("keep.ini/sub"), {QStringLiteral("new")}, platform::FileMode::Private, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(dir.read("keep.ini"), QByteArray("old\r\n"));
 }

@@ -152,7 +152,8 @@ TEST(RecoveryStore, AFileCutInsideItsLastCharacterComesBackWithOneReplacementAnd
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].text, QStringLiteral("select '中文' from dual\uFFFD"));
     EXPECT_TRUE(found[0].damaged);
-    EXPECT_TRUE(ErrorLog::text().contains(dir.file("quillmate_recover_dead_1.txt") + " holds 2 byte(s) that are not UTF-8"))
+    EXPECT_TRUE(
+        ErrorLog::text().contains(dir.file("quillmate_recover_dead_1.txt") + " holds 2 byte(s) that are not UTF-8"))
         << ErrorLog::text().toStdString();
     RecoveryStore::discard(found);
     EXPECT_TRUE(next.orphans().isEmpty());
