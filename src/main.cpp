@@ -1,6 +1,7 @@
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
+#include "worksheet/sharedfolder.h"
 #include "worksheet/tfmsqlfactory.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
     TfmsqlFactory& worksheets = *factory;
     window.setWorksheetFactory(std::move(factory));
+    NoticeOtherInstance(worksheets.recovery());
     // Sheet texts of a run that crashed or was killed come back before anything else is asked.
     OfferRecoveredTexts(window, worksheets);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.

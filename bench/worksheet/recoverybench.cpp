@@ -57,7 +57,7 @@ void BM_PauseWritingOnTheWindowThread(benchmark::State& state)
     for (auto _ : state) {
         const QString text = lines.GetTextStr();
         if (!text.trimmed().isEmpty())
-            platform::writeFileAtomically(path, text.toUtf8(), true);
+            platform::writeFileAtomically(path, text.toUtf8(), platform::FileMode::Private);
     }
     setBytes(state, state.range(0));
 }

@@ -25,7 +25,7 @@ CurrentLanguage& current()
 KeyDocument readTable(const QString& path)
 {
     QStringList lines;
-    if (!platform::readLines(path, lines, nullptr, platform::LegacyCodePage::Big5))
+    if (!platform::readLines(path, platform::TextOrigin::Foreign, lines, nullptr, platform::LegacyCodePage::Big5))
         return {};
     return lines;
 }

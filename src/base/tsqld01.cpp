@@ -36,7 +36,7 @@ void writeActivityFile(ActivityLogTarget& ws)
         name = defaultName;
     }
     QString error;
-    if (!platform::writeFileAtomically(name, ws.log->toUtf8(), true, &error)) {
+    if (!platform::writeFileAtomically(name, ws.log->toUtf8(), platform::FileMode::Private, &error)) {
         TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("usrloginstr:lastlog,filename=") + name, error);
         return;
     }
@@ -119,7 +119,7 @@ bool ErrorLog::writeExitLog(const QString& path, QString* error, const QDateTime
     const QString block = QStringLiteral("Sysinf:V>1.01.40-U>2016-1-20\r\n") + separator + QStringLiteral("\r\n")
         + errorBuffer() + QStringLiteral("\r\n") + separator + QStringLiteral("\r\nWrite Time:")
         + datetimetext::format(when) + QStringLiteral("\r\n");
-    return platform::appendToFile(path, block.toUtf8(), true, error);
+    return platform::appendToFile(path, block.toUtf8(), platform::FileMode::Private, error);
 }
 
 QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineComment, const QString& blockStart,

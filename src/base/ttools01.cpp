@@ -220,6 +220,76 @@ void insertLines(KeyDocument& doc, qsizetype at, const QStringList& lines)
     std::copy(lines.cbegin(), lines.cend(), doc.begin() + at);
 }
 
+// A key as editing finds it: its upper-case name and every line it is stored as.
+struct KeyBlock {
+    QString upperKey;
+    QStringList lines;
+};
+
+// A section as editing finds it (its first header), with the first occurrence of each of its keys.
+struct SectionBlock {
+    QString name;
+    QString upper;
+    QList<KeyBlock> keys;
+};
+
+template <typename Block>
+const Block* findBlock(const QList<Block>& blocks, const QString& upper, QString Block::*name)
+{
+    for (const Block& block : blocks)
+        if (block.*name == upper)
+            return &block;
+    return nullptr;
+}
+
+QList<SectionBlock> sectionBlocks(const KeyDocument& doc)
+{
+    QList<SectionBlock> sections;
+    for (qsizetype i = 0; i < doc.size(); ++i) {
+        if (lineKind(doc.at(i)) != LineKind::Header)
+            continue;
+        SectionBlock section;
+        section.name = trimmedView(doc.at(i)).sliced(1).toString();
+        section.upper = Ttools01::UpperText(section.name);
+        if (findBlock(sections, section.upper, &SectionBlock::upper))
+            continue;
+        for (qsizetype at = i + 1; at < doc.size();) {
+            const LineKind kind = lineKind(doc.at(at));
+            if (endsSectionForEditing(kind))
+                break;
+            if (kind != LineKind::Key) {
+                ++at;
+                continue;
+            }
+            const qsizetype end = keyEndForEditing(doc, at);
+            const QString key = Ttools01::UpperText(keyText(doc.at(at)).toString());
+            if (!key.isEmpty() && !findBlock(section.keys, key, &KeyBlock::upperKey))
+                section.keys.append({key, doc.mid(at, end - at)});
+            at = end;
+        }
+        sections.append(section);
+    }
+    return sections;
+}
+
+// Puts a key's lines into the section of `doc`: in place of the key when it is there, else where a
+// new key goes; a missing section is added at the end.
+void putKey(KeyDocument& doc, const QString& section, const KeyBlock& key)
+{
+    const qsizetype header = findSection(doc, section);
+    if (header < 0) {
+        doc.append(QLatin1Char('#') + section);
+        doc.append(key.lines);
+        return;
+    }
+    qsizetype at = findKeyForEditing(doc, header, key.upperKey);
+    if (at >= 0)
+        doc.remove(at, keyEndForEditing(doc, at) - at);
+    else
+        at = newKeyPosition(doc, header);
+    insertLines(doc, at, key.lines);
+}
+
 QString failureText(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -409,6 +479,43 @@ void Ttools01::DeleteSection(KeyDocument* doc, const QString& section, QString& 
     } catch (const std::exception& e) {
         status = failureText(e);
     }
+}
+
+int Ttools01::MergeChanges(const KeyDocument& before, const KeyDocument& after, KeyDocument& target)
+{
+    const QList<SectionBlock> was = sectionBlocks(before);
+    const QList<SectionBlock> now = sectionBlocks(after);
+    int changes = 0;
+    QString status;
+    for (const SectionBlock& section : was) {
+        if (!findBlock(now, section.upper, &SectionBlock::upper)) {
+            DeleteSection(&target, section.name, status);
+            ++changes;
+        }
+    }
+    for (const SectionBlock& section : now) {
+        const SectionBlock* old = findBlock(was, section.upper, &SectionBlock::upper);
+        if (!old && section.keys.isEmpty() && findSection(target, section.name) < 0) {
+            target.append(QLatin1Char('#') + section.name);
+            ++changes;
+        }
+        for (const KeyBlock& key : section.keys) {
+            const KeyBlock* prior = old ? findBlock(old->keys, key.upperKey, &KeyBlock::upperKey) : nullptr;
+            if (prior && prior->lines == key.lines)
+                continue;
+            putKey(target, section.name, key);
+            ++changes;
+        }
+        if (!old)
+            continue;
+        for (const KeyBlock& key : old->keys) {
+            if (!findBlock(section.keys, key.upperKey, &KeyBlock::upperKey)) {
+                DeleteKey(&target, section.name, key.upperKey, status);
+                ++changes;
+            }
+        }
+    }
+    return changes;
 }
 
 int Ttools01::SplitFields(const QString& text, const QString& separator, bool trim, int n, QStringList& result)

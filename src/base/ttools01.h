@@ -28,6 +28,11 @@ public:
     static void DeleteKey(KeyDocument* doc, const QString& section, const QString& key, QString& status);
     // Deletes a section; `status` is empty or "Mainstr not found!".
     static void DeleteSection(KeyDocument* doc, const QString& section, QString& status);
+    // Lays the key edits that turned `before` into `after` over `target`, a newer copy of the same
+    // file: a key added or changed in `after` is written there as it is in `after` (in place when
+    // `target` has it), a key or section that `after` no longer has is removed; every other line of
+    // `target` stays. Returns how many keys and sections were laid over.
+    static int MergeChanges(const KeyDocument& before, const KeyDocument& after, KeyDocument& target);
 
     // Cuts `text` at `separator` into slots 1..n (slot 0: error text, slot n+1: the unsplit rest).
     // Returns the number of the last filled slot, 0 for an empty text, -1 after a failure.

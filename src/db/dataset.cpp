@@ -3,9 +3,9 @@
 #include "db/dberror.h"
 #include "db/rowsetxml.h"
 #include "db/session.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <atomic>
 #include <exception>
 #include <limits>
@@ -124,8 +124,8 @@ void Field::loadFromFile(const QString& path)
 void Field::saveToFile(const QString& path) const
 {
     requireLob();
-    QSaveFile file(path);
     const QByteArray bytes = value().isNull() ? QByteArray() : value().toBytes();
+    platform::AtomicFile file(path, platform::FileMode::Document);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
 }
@@ -749,7 +749,7 @@ void Dataset::saveToXml(const QString& path)
     requireActive();
     checkBrowse();
     fetchRemaining();
-    QSaveFile file(path);
+    platform::AtomicFile file(path, platform::FileMode::Document);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
     RowsetXml::write(*this, &file);

@@ -125,7 +125,10 @@ public:
     void AssignLines(const QStringList& lines);
     // The new text as one undoable step (Replace All, Clear): undo brings the old text back exactly.
     void SetTextUndoable(const QString& text);
-    bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
+    bool LoadFromStream(QIODevice& stream, platform::TextOrigin origin = platform::TextOrigin::Foreign)
+    {
+        return m_lines.LoadFromStream(stream, origin);
+    }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
     bool Modified() const { return m_lines.Modified(); }
     void SetModified(bool on);

@@ -237,16 +237,16 @@ void TSkyStringList::loadBuffer(QByteArray bytes, qsizetype start)
     m_lines.assign(std::move(records));
 }
 
-void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setBytes(bytes, false); }
+void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setBytes(bytes, false, platform::TextOrigin::Foreign); }
 
-void TSkyStringList::setBytes(const QByteArray& bytes, bool skipBom)
+void TSkyStringList::setBytes(const QByteArray& bytes, bool skipBom, platform::TextOrigin origin)
 {
     BeginUpdate();
     Clear();
     if (QByteArrayView(bytes).isValidUtf8())
         loadBuffer(bytes, skipBom && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     else
-        loadBuffer(platform::decodeText(bytes).toUtf8(), 0);
+        loadBuffer(platform::decodeText(bytes, origin).text.toUtf8(), 0);
     if (AfterSetText)
         AfterSetText();
     EndUpdate();
@@ -254,11 +254,11 @@ void TSkyStringList::setBytes(const QByteArray& bytes, bool skipBom)
 
 void TSkyStringList::SetTextStr(const QString& text) { SetTextBytes(text.toUtf8()); }
 
-bool TSkyStringList::LoadFromStream(QIODevice& stream)
+bool TSkyStringList::LoadFromStream(QIODevice& stream, platform::TextOrigin origin)
 {
     if (BeforeLoad)
         BeforeLoad();
-    setBytes(stream.readAll(), true);
+    setBytes(stream.readAll(), true, origin);
     m_modified = false;
     if (AfterLoadOrSave)
         AfterLoadOrSave();

@@ -3,6 +3,7 @@
 // line, the modified flag, and hooks that tell the owner about every change. Loaded text stays
 // in one UTF-8 buffer with a compact record per line; a line that is edited gets its own QString.
 #include "editor/skygapvector.h"
+#include "platform/codec.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -80,9 +81,11 @@ public:
     QString GetTextStr() const;
     // Replaces every line by the lines of the text; CR LF, a lone CR and a lone LF each end a line.
     void SetTextStr(const QString& text);
-    // As SetTextStr for UTF-8 bytes; other bytes are decoded from the legacy code page first.
+    // As SetTextStr for UTF-8 bytes; other bytes are decoded as a foreign file's (platform/codec.h).
     void SetTextBytes(const QByteArray& bytes);
-    bool LoadFromStream(QIODevice& stream);
+    // A script from elsewhere may be in the legacy code page; a text of the program's own (a recovery
+    // file) is always UTF-8.
+    bool LoadFromStream(QIODevice& stream, platform::TextOrigin origin = platform::TextOrigin::Foreign);
     bool SaveToStream(QIODevice& stream);
     Snapshot TakeSnapshot() const;
 
@@ -118,7 +121,7 @@ private:
     void release(const Record& r);
     void changed();
     void loadBuffer(QByteArray bytes, qsizetype start);
-    void setBytes(const QByteArray& bytes, bool skipBom);
+    void setBytes(const QByteArray& bytes, bool skipBom, platform::TextOrigin origin);
 
     SkyGapVector<Record> m_lines;
     QByteArray m_buffer;

@@ -2,6 +2,7 @@
 
 #include "editor/skycolors.h"
 #include "editor/skycolumns.h"
+#include "platform/atomicfile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -171,24 +171,30 @@ void TCustomSkyEdit::SetTextUndoable(const QString& text)
     EndPaintLock();
 }
 
-bool TCustomSkyEdit::LoadFromFile(const QString& path)
+bool TCustomSkyEdit::LoadFromFile(const QString& path, platform::TextOrigin origin)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     BeginPaintLock();
-    const bool ok = m_doc.LoadFromStream(file);
+    const bool ok = m_doc.LoadFromStream(file, origin);
     ResetView();
     EndPaintLock();
     return ok;
 }
 
-bool TCustomSkyEdit::SaveToFile(const QString& path)
+bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return m_doc.SaveToStream(file) && file.commit();
+    platform::AtomicFile file(path, platform::FileMode::Document);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened && m_doc.SaveToStream(file) && file.commit())
+        return true;
+    // The line store took the text for saved when it wrote it out; it is not on the disk.
+    if (opened)
+        m_doc.SetModified(true);
+    if (error)
+        *error = path + QStringLiteral(": ") + file.errorString();
+    return false;
 }
 
 void TCustomSkyEdit::SetModified(bool on) { m_doc.SetModified(on); }

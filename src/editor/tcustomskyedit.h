@@ -40,10 +40,12 @@ public:
     void SetText(const QString& text);
     // Replaces the text as one undoable step.
     void SetTextUndoable(const QString& text);
-    // Loads a file through the line store (any line ends, UTF-8 or the legacy code page); false on failure.
-    bool LoadFromFile(const QString& path);
-    // Saves with CR LF line ends; clears Modified and the undo history. False on failure.
-    bool SaveToFile(const QString& path);
+    // Loads a file through the line store (any line ends; a foreign file may be in the legacy code
+    // page, an own one is UTF-8); false on failure.
+    bool LoadFromFile(const QString& path, platform::TextOrigin origin = platform::TextOrigin::Foreign);
+    // Saves with CR LF line ends, replacing the file atomically; clears Modified and the undo history.
+    // False on failure, with "<path>: <reason>" in `error`, and the old file as it was.
+    bool SaveToFile(const QString& path, QString* error = nullptr);
     // The text's modified flag.
     bool Modified() const { return m_doc.Modified(); }
     void SetModified(bool on);

@@ -104,7 +104,7 @@ QString HistoryListModel::statement(int row) const
 
 QString HistoryListModel::preview(int row) const
 {
-    return history::StatementOf(platform::decodeText(m_records->bytes(std::size_t(row), kPreviewBytes)));
+    return history::StatementOf(platform::decodeText(m_records->bytes(std::size_t(row), kPreviewBytes), platform::TextOrigin::Own).text);
 }
 
 QStringList HistoryListModel::tickedStatements() const

@@ -178,7 +178,7 @@ public:
         const QByteArray bytes = QByteArray::fromRawData(begin, qsizetype(length));
         if (isAscii(begin, length) || platform::isValidUtf8(bytes))
             return foundInBytes(begin, length);
-        const QString text = platform::decodeText(bytes);
+        const QString text = platform::decodeText(bytes, platform::TextOrigin::Own).text;
         return Ttools01::UpperText(text).contains(m_text);
     }
 
@@ -657,13 +657,13 @@ std::shared_ptr<const HistoryRecords> SearchRecords(const HistoryRecords& previo
 
 QString RecordText(const HistoryRecords& records, std::size_t i)
 {
-    return platform::decodeText(records.bytes(i));
+    return platform::decodeText(records.bytes(i), platform::TextOrigin::Own).text;
 }
 
 QString RecordHead(const HistoryRecords& records, std::size_t i, qint64 maxBytes)
 {
     const QByteArray head = records.bytes(i, maxBytes);
-    QString text = platform::decodeText(head);
+    QString text = platform::decodeText(head, platform::TextOrigin::Own).text;
     if (head.size() == records.at(i).length && text.endsWith(QLatin1String("##")))
         text.chop(2);
     return text;

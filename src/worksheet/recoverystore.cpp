@@ -17,6 +17,14 @@ namespace {
 const QString kPrefix = QStringLiteral("quillmate_recover_");
 const QString kTextSuffix = QStringLiteral(".txt");
 
+// Taking a run's lock succeeds only when its program is gone; letting it go removes the file.
+bool runAlive(const QString& lockPath)
+{
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(0);
+    return !lock.tryLock(0);
+}
+
 } // namespace
 
 RecoveryStore::RecoveryStore(const QString& programFolder, const QString& runId)
@@ -90,9 +98,20 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
             }
             deadRuns.append(runId);
         }
-        QString text;
-        if (platform::readText(file.filePath(), text) && !text.trimmed().isEmpty())
-            found.append({file.filePath(), text});
+        platform::DecodedText text;
+        QString error;
+        if (!platform::readText(file.filePath(), platform::TextOrigin::Own, text, &error)) {
+            // Unreadable now is not empty: the file stays for a later start.
+            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
+                                 file.filePath() + QStringLiteral(": ") + error);
+            continue;
+        }
+        if (text.damaged())
+            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
+                                 file.filePath() + QStringLiteral(" holds ") + text.damageText()
+                                     + QStringLiteral("; each shows as U+FFFD and the file is kept as .bad"));
+        if (!text.text.trimmed().isEmpty())
+            found.append({file.filePath(), text.text, text.damaged()});
         else
             QFile::remove(file.filePath());
     }
@@ -112,6 +131,28 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
 
 void RecoveryStore::discard(const QList<Orphan>& orphans)
 {
-    for (const Orphan& orphan : orphans)
-        QFile::remove(orphan.path);
+    for (const Orphan& orphan : orphans) {
+        if (!orphan.damaged) {
+            QFile::remove(orphan.path);
+            continue;
+        }
+        const QString kept = orphan.path + QStringLiteral(".bad");
+        QFile::remove(kept);
+        if (!QFile::rename(orphan.path, kept))
+            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
+                                 orphan.path + QStringLiteral(" could not be kept as ") + kept);
+    }
+}
+
+bool RecoveryStore::otherRunAlive() const
+{
+    const QStringList locks = QDir(m_folder).entryList({kPrefix + QStringLiteral("*.lock")}, QDir::Files);
+    for (const QString& name : locks) {
+        const QString runId = name.mid(kPrefix.size(), name.size() - kPrefix.size() - 5);
+        if (runId == m_runId)
+            continue;
+        if (runAlive(lockPath(runId)))
+            return true;
+    }
+    return false;
 }

@@ -24,6 +24,9 @@ public:
     struct Orphan {
         QString path;
         QString text;
+        // The file was cut or damaged: its bad bytes became U+FFFD in `text`, so the file itself is
+        // kept (as path + ".bad") when the orphan is discarded.
+        bool damaged = false;
     };
 
     // `runId` names this run's files; by default the process id and the start time.
@@ -41,12 +44,16 @@ public:
     // Blocks until every text handed over is in its file.
     void waitForWrites();
     QString pathOf(int slot) const;
+    QString folder() const { return m_folder; }
 
-    // The texts of runs that ended without closing their sheets, oldest file first. Runs still
-    // alive are left alone.
+    // The texts of runs that ended without closing their sheets, oldest file first, decoded as UTF-8
+    // with bad bytes replaced (and logged). Runs still alive are left alone.
     QList<Orphan> orphans() const;
-    // Deletes the files of orphans once they are reopened or refused.
+    // Deletes the files of orphans once they are reopened or refused; a damaged one is renamed to
+    // path + ".bad" instead, so its bytes are never lost.
     static void discard(const QList<Orphan>& orphans);
+    // Whether another running program holds a lock in this folder, so shares its settings file.
+    bool otherRunAlive() const;
 
 private:
     QString lockPath(const QString& runId) const;

@@ -67,7 +67,7 @@ void RecoveryWriter::run()
         lock.unlock();
 
         QString error;
-        const bool ok = platform::writeFileAtomically(path, content, true, &error);
+        const bool ok = platform::writeFileAtomically(path, content, platform::FileMode::Private, &error);
         content = nullptr;
 
         lock.lock();

@@ -1043,7 +1043,8 @@ void Tfmsql::saveEditorSequential()
     }
     const QString path = worksheetnames::SequentialFileName(m_main.settings().programFolder, m_databaseLabel, m_sequence);
     QString error;
-    if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), true, &error))
+    if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), platform::FileMode::Private,
+                              &error))
         ShowError(error);
 }
 

@@ -262,6 +262,55 @@ TEST(Ttools01DeleteSection, RemovesUpToTheNextHeader)
     }
 }
 
+// Two programs on one settings file: the later exit used to write back the whole document it read at
+// start, so the other's changes were lost. Only what this run changed goes over the newer file.
+TEST(Ttools01MergeChanges, OnlyThisRunsEditsGoOverTheNewerFile)
+{
+    const KeyDocument before = {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"};
+    struct Case {
+        const char* name;
+        KeyDocument after;  // this run's document at exit
+        KeyDocument target; // the file as the other program left it
+        KeyDocument merged;
+        int changes;
+    } cases[] = {
+        {"nothing changed here: the other's edits stay",
+         before,
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "[TEST]:tiger", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "[TEST]:tiger", "#cat1", "[db1]:x"},
+         0},
+        {"a key changed here goes over; one changed there stays",
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:60", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:60", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"},
+         1},
+        {"a key changed in both: this run's value wins, with all its lines",
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "\\#two", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:sys", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "\\#two", "#cat1", "[db1]:x"},
+         1},
+        {"new keys and sections from both",
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[PROD]:app", "[ORCL]:scott", "#cat1", "[db1]:x",
+          "#cat2", "[db2]:y"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x", "#cat3", "[db3]:z"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[PROD]:app", "[ORCL]:scott", "#cat1", "[db1]:x",
+          "#cat3", "[db3]:z", "#cat2", "[db2]:y"},
+         2},
+        {"a key and a section removed here are removed there",
+         {"#Var", "[SQLMAX]:5", "#oracle", "[ORCL]:scott"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "[languageindex]:1", "#oracle", "[ORCL]:scott", "#cat1",
+          "[db1]:x"},
+         {"#Var", "[SQLMAX]:5", "[languageindex]:1", "#oracle", "[ORCL]:scott"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDocument target = c.target;
+        EXPECT_EQ(Ttools01::MergeChanges(before, c.after, target), c.changes);
+        EXPECT_EQ(target, c.merged);
+    }
+}
+
 // Every value reads back unchanged, in memory and after a save and reload, without disturbing
 // its neighbours, and a later replace removes all of its lines.
 TEST(Ttools01RoundTrip, AwkwardValuesSurviveSaveAndReload)

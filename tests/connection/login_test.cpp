@@ -115,7 +115,7 @@ TEST_F(Login, TnsLoginRemembersThePasswordSealedAndANewDialogRestoresIt)
         EXPECT_EQ(window->record().mode, db::ConnectMode::SysDba);
     }
 
-    ASSERT_TRUE(SaveSettingsDocument(document, dir.file(QStringLiteral("Quillmate.ini")), nullptr));
+    ASSERT_TRUE(SaveSettingsDocument(document, {}, dir.file(QStringLiteral("Quillmate.ini")), nullptr));
     QDirIterator files(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int searched = 0;
     while (files.hasNext()) {

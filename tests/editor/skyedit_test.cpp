@@ -3,7 +3,9 @@
 #include "editor/skycolumns.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
+#include "common/fulldisk.h"
 #include "common/guitest.h"
+#include "platform/atomicfile.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -448,3 +451,20 @@ TEST_F(SkyEditTest, TenMegabyteLineAndMillionEmptyLinesPaintEditAndUndo)
 }
 
 } // namespace
+
+// Saving on a full disk used to report success and leave an empty file, with the text taken as saved.
+TEST_F(SkyEditTest, ASaveThatFailsKeepsTheOldFileAndTheTextModified)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here";
+    disk.write("script.sql", "select 1 from dual");
+    disk.fill();
+    ed->SetText(QStringLiteral("select 2 from dual"));
+    ed->SetModified(true);
+    QString error;
+    EXPECT_FALSE(ed->SaveToFile(disk.file("script.sql"), &error));
+    EXPECT_EQ(error, disk.file("script.sql") + ": " + platform::systemErrorText(ENOSPC));
+    EXPECT_EQ(disk.read("script.sql"), "select 1 from dual");
+    EXPECT_TRUE(ed->Modified());
+}

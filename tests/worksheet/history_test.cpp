@@ -271,14 +271,16 @@ TEST(HistorySearch, SearchFromTheResultFiltersOnlyThePreviousRecords)
     }
 }
 
-TEST(HistorySearch, LegacyCodePageRecordsAreDecodedAndSearched)
+// The history is the program's own file, always UTF-8. A record with one bad byte used to be read
+// wholly as GBK, so its text came back as mojibake and could not be found; only that byte goes now.
+TEST(HistorySearch, ABadByteInARecordIsReplacedAlone)
 {
-    // "中文" in GBK: a file written by an older installation.
-    const QByteArray gbk = "2016-01-20 10:00:00|ORCL(2)>>select '\xd6\xd0\xce\xc4' from dual##\r\n";
+    const QByteArray bytes = "2016-01-20 10:00:00|ORCL(2)>>select '" + QString::fromUtf8("中文").toUtf8()
+        + "\xff' from dual##\r\n";
     HistoryFilter f = range("2016-01-01", "2016-12-31");
     f.bySql = true;
     f.sqlText = QString::fromUtf8("中文");
-    EXPECT_EQ(search(f, gbk), QStringList{QString::fromUtf8("select '中文' from dual")});
+    EXPECT_EQ(search(f, bytes), QStringList{QString::fromUtf8("select '中文\uFFFD' from dual")});
 }
 
 TEST(HistorySearch, SeekingNearTheBeginDateFindsWhatAFullScanFinds)
