@@ -58,6 +58,19 @@ TEST(SkyStringList, DecodesLegacyBytesAndDropsAByteOrderMark)
     EXPECT_FALSE(store.Modified());
 }
 
+TEST(SkyStringList, AByteOrderMarkInsideTheTextIsKeptAtALineStart)
+{
+    // Only a file's own mark goes on loading; a U+FEFF starting a line of the text is a character.
+    const QChar mark(0xFEFF);
+    TSkyStringList store;
+    store.SetTextStr(mark + QStringLiteral("a\r\n") + mark);
+    EXPECT_EQ(linesOf(store), QStringList({mark + QStringLiteral("a"), QString(mark)}));
+    EXPECT_EQ(store.Length(1), 1);
+    QString scratch;
+    EXPECT_EQ(store.View(0, scratch).text, mark + QStringLiteral("a"));
+    EXPECT_FALSE(store.TakeSnapshot().IsBlank());
+}
+
 TEST(SkyStringList, EditsRunTheirHookAndOneChangeHandling)
 {
     TSkyStringList store;
@@ -793,6 +806,24 @@ TEST_F(Document, EditsNearTheLastCaretColumnUndoExactly)
     while (doc.CanUndo())
         doc.Undo();
     EXPECT_TRUE(doc.GetText() == longLine);
+}
+
+TEST_F(Document, UndoKeepsAByteOrderMarkThatCameToStartALine)
+{
+    // Deleting the "e" leaves U+FEFF first on its line; the deletion of that line and the undo of
+    // both put whole texts back through the line store, which must not take it for a file's mark.
+    const QString text = QStringLiteral("e") + QChar(0xFEFF);
+    doc.SetText(text);
+    doc.SetSelection({1, 1}, {2, 1});
+    doc.DeleteSelection();
+    doc.DeleteLine(1);
+    EXPECT_EQ(doc.GetText(), QString());
+    while (doc.CanUndo())
+        doc.Undo();
+    EXPECT_EQ(doc.GetText(), text);
+    while (doc.CanRedo())
+        doc.Redo();
+    EXPECT_EQ(doc.GetText(), QString());
 }
 
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
