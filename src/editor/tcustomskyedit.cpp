@@ -553,8 +553,10 @@ void TCustomSkyEdit::moveCaret(SkyPos to, bool shift, bool moveLeft, bool vertic
     if (shift && !m_doc.HasSelection())
         m_doc.CollapseSelection(m_doc.Caret());
     m_doc.SetCaret(to, moveLeft);
+    // The target, not the caret: the caret stops at its last column, but a selection made to a
+    // line's end (Shift+End) takes the whole line.
     if (shift)
-        m_doc.ExtendSelection(m_doc.Caret());
+        m_doc.ExtendSelection(to, moveLeft);
     else
         m_doc.CollapseSelection(m_doc.Caret());
     if (!vertical)

@@ -826,6 +826,45 @@ TEST_F(Document, UndoKeepsAByteOrderMarkThatCameToStartALine)
     EXPECT_EQ(doc.GetText(), QString());
 }
 
+TEST_F(Document, ASelectionToTheEndOfALongLineTakesTheWholeLine)
+{
+    // Selection ends stop at column 9000 except at a line's end, so every way of selecting up to
+    // the end of a longer line takes all of it, and undo puts all of it back.
+    const QString longLine(20000, QLatin1Char('-'));
+    const QString text = QStringLiteral("select\r\n") + longLine;
+    const int end = longLine.size() + 1;
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"the whole text", [&] { doc.SetSelection({1, 1}, {end, 2}); }, text},
+        {"backwards from the line end", [&] { doc.SetSelection({end, 2}, {3, 2}); }, longLine.mid(2)},
+        {"past the line end", [&] { doc.SetSelection({2, 2}, {end + 50, 2}); }, longLine.mid(1)},
+        {"by offsets", [&] { doc.SetSelStart(8); doc.SetSelLength(longLine.size()); }, longLine},
+        {"a line without a word", [&] { doc.SelectWordAt({9500, 2}); }, longLine},
+    };
+    for (const Case& c : cases) {
+        doc.SetText(text);
+        c.select();
+        EXPECT_TRUE(doc.GetSelText() == c.selected) << c.name << ": " << doc.GetSelText().size();
+        doc.DeleteSelection();
+        EXPECT_EQ(doc.GetText().size(), text.size() - c.selected.size()) << c.name;
+        doc.Undo();
+        EXPECT_TRUE(doc.GetText() == text) << c.name;
+    }
+    // Inside the line a selection still stops at the last column the view reaches.
+    doc.SetText(text);
+    doc.SetSelection({1, 2}, {15000, 2});
+    EXPECT_EQ(doc.GetSelText().size(), TSkyDocument::MaxColumn - 2);
+    // Deleting the last line takes it whole.
+    doc.DeleteLine(2);
+    EXPECT_EQ(doc.GetText(), QStringLiteral("select"));
+    doc.Undo();
+    EXPECT_TRUE(doc.GetText() == text);
+}
+
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)
 {
     // Random commands at random places, blank space and wide characters included: undoing all of
