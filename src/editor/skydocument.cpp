@@ -241,9 +241,9 @@ void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit
 
 SkyLexContext TSkyDocument::ContextAt(int line) const
 {
-    int block = 0;
-    const int state = GetLineState(line - 1, block);
-    return SkyLexContext::fromValue(SkyStateValue(state, block));
+    int k = 0;
+    const int state = GetLineState(line - 1, k);
+    return SkyLexContext::fromValue(SkyStateValue(state, k));
 }
 
 void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
@@ -270,14 +270,14 @@ void TSkyDocument::tokenizeView(int line, const TSkyStringList::LineView& view, 
     // reaches the state to keep for it: the line need not be scanned again.
     const qint32 start = line > 0 ? m_lines.LineState(line - 1) : 0;
     const bool learns = line == m_statesKnown && m_lexer->paintingReachesLineStates()
-        && SkyStateValue(context.state, context.block) == start;
+        && context.value() == start;
     if (view.isAscii)
         m_lexer->tokenize(view.ascii, line, context, runs);
     else
         m_lexer->tokenize(view.text, line, context, runs);
     if (learns) {
         auto* self = const_cast<TSkyDocument*>(this);
-        self->m_lines.SetLineState(line, SkyStateValue(context.state, context.block));
+        self->m_lines.SetLineState(line, context.value());
         self->m_statesKnown = line + 1;
     }
 }

@@ -56,7 +56,8 @@ public:
     // Call after changing the attached parser's description.
     void ParserChanged();
     // The end state of a line (0-based), computed up to it when not known yet; state 0 outside
-    // the text. Cheap for lines above LineStatesKnown() and for the lines just below it.
+    // the text. Cheap for lines above LineStatesKnown() and for the lines just below it. `block`
+    // is the open block comment's index, or for an open string the code of its quote.
     int GetLineState(int line, int& block) const;
     // Recomputes stored states from `from` (0-based) on; unless forced, stops at the first line
     // past `from` whose stored value does not change.
