@@ -201,7 +201,7 @@ void TCustomSkyEdit::EndPaintLock()
 {
     if (m_paintLock <= 0 || --m_paintLock > 0)
         return;
-    updateScrollBars();
+    updateVisibleArea();
     invalidate();
     updateCaret();
 }
@@ -214,7 +214,7 @@ void TCustomSkyEdit::TextChanged()
         emit OnModifiedChanged(m_reportedModified);
     }
     if (m_paintLock == 0) {
-        updateScrollBars();
+        updateVisibleArea();
         invalidate();
     }
 }
@@ -677,7 +677,12 @@ void TCustomSkyEdit::PageDown(bool shift, bool ctrl)
 void TCustomSkyEdit::SetColor(SkyColor c) { m_color = c; repaint_(); }
 void TCustomSkyEdit::SetFontColor(SkyColor c) { m_fontColor = c; repaint_(); }
 void TCustomSkyEdit::SetGutterColor(SkyColor c) { m_gutterColor = c; repaint_(); }
-void TCustomSkyEdit::SetShowLineNum(bool on) { m_showLineNum = on; repaint_(); }
+void TCustomSkyEdit::SetShowLineNum(bool on)
+{
+    m_showLineNum = on;
+    updateVisibleArea();
+    repaint_();
+}
 void TCustomSkyEdit::SetSelBkgColor(SkyColor c) { m_selBkgColor = c; repaint_(); }
 void TCustomSkyEdit::SetSelFrgColor(SkyColor c) { m_selFrgColor = c; repaint_(); }
 void TCustomSkyEdit::SetCurrHighlight(bool on) { m_currHighlight = on; repaint_(); }
@@ -686,7 +691,7 @@ void TCustomSkyEdit::SetHideSelection(bool on) { m_hideSelection = on; repaint_(
 
 void TCustomSkyEdit::SetGutterWidth(int width)
 {
-    m_gutterWidth = std::clamp(width, 0, MaxColumns);
+    m_gutterWidthSet = std::clamp(width, 0, MaxColumns);
     updateVisibleArea();
     repaint_();
 }
@@ -695,6 +700,7 @@ void TCustomSkyEdit::SetLineNumFont(const QFont& font)
 {
     m_lineNumFont = font;
     m_numberCells.SetFont(font);
+    updateVisibleArea();
     repaint_();
 }
 
@@ -742,8 +748,25 @@ void TCustomSkyEdit::fontChanged()
     repaint_();
 }
 
+void TCustomSkyEdit::fitGutter()
+{
+    int width = m_gutterWidthSet;
+    if (width > 0 && m_showLineNum) {
+        int digits = 1;
+        for (int n = m_doc.LineCount(); n >= 10; n /= 10)
+            ++digits;
+        // The numbers end 2 pixels before the gutter's edge; as many stay free before them.
+        width = std::clamp(digits * m_numberCells.CellWidth() + 4, width, MaxColumns);
+    }
+    if (width != m_gutterWidth) {
+        m_gutterWidth = width;
+        m_dirty = true;
+    }
+}
+
 void TCustomSkyEdit::updateVisibleArea()
 {
+    fitGutter();
     const QSize size = viewport()->size();
     m_visibleCols = std::max(0, (size.width() - m_gutterWidth) / CharWidth());
     m_visibleRows = std::max(0, size.height() / LineHeight());

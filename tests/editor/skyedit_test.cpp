@@ -491,4 +491,29 @@ TEST_F(SkyEditTest, SelectingToALineEndPastTheCaretLimitTakesTheWholeLine)
     }
 }
 
+TEST_F(SkyEditTest, TheGutterWidensForLineNumbersPastSixDigitsAndNarrowsAgain)
+{
+    // Line numbers end 2 pixels before the gutter's edge; the gutter grows with the last line's
+    // number so that no digit is cut, and never below the width set.
+    ed->SetGutterWidth(6 * ed->CharWidth()); // as a worksheet sets it
+    const int set = ed->GutterWidth();
+    const int digit = QFontMetrics(ed->LineNumFont()).horizontalAdvance(QLatin1Char('0'));
+    auto holds = [&](int digits) { return ed->GutterWidth() >= digits * digit + 2; };
+    ed->SetText(QStringLiteral("\r\n").repeated(999998));
+    EXPECT_TRUE(holds(6));
+    const int sixDigits = ed->GutterWidth();
+    EXPECT_GE(sixDigits, set);
+    press({{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return}});
+    EXPECT_EQ(ed->Document().LineCount(), 1000000);
+    EXPECT_TRUE(holds(7));
+    EXPECT_GT(ed->GutterWidth(), sixDigits);
+    grab();
+    ed->Undo();
+    EXPECT_EQ(ed->GutterWidth(), sixDigits);
+    ed->SetText(QStringLiteral("a"));
+    EXPECT_EQ(ed->GutterWidth(), set);
+    ed->SetGutterWidth(0);
+    EXPECT_EQ(ed->GutterWidth(), 0) << "a hidden gutter stays hidden";
+}
+
 } // namespace
