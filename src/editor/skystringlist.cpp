@@ -19,9 +19,12 @@ bool allBelow128(QStringView text)
 }
 
 // A stored line is a piece of text, not the start of a file: a U+FEFF at its start is a character
-// of the line, which QString::fromUtf8 would take for a byte-order mark and drop.
+// of the line, which QString::fromUtf8 would take for a byte-order mark and drop. The decoder that
+// keeps it is only used where it matters, as QString::fromUtf8 decodes twice as fast.
 QString decodeLine(const char* bytes, qsizetype size)
 {
+    if (!QByteArrayView(bytes, size).startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes, size);
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(bytes, size));

@@ -63,9 +63,9 @@ TEST(SkyStringList, AByteOrderMarkInsideTheTextIsKeptAtALineStart)
     // Only a file's own mark goes on loading; a U+FEFF starting a line of the text is a character.
     const QChar mark(0xFEFF);
     TSkyStringList store;
-    store.SetTextStr(mark + QStringLiteral("a\r\n") + mark);
-    EXPECT_EQ(linesOf(store), QStringList({mark + QStringLiteral("a"), QString(mark)}));
-    EXPECT_EQ(store.Length(1), 1);
+    store.SetTextStr(mark + QStringLiteral("a\r\n") + mark + mark);
+    EXPECT_EQ(linesOf(store), QStringList({mark + QStringLiteral("a"), QString(2, mark)}));
+    EXPECT_EQ(store.Length(1), 2);
     QString scratch;
     EXPECT_EQ(store.View(0, scratch).text, mark + QStringLiteral("a"));
     EXPECT_FALSE(store.TakeSnapshot().IsBlank());
