@@ -207,7 +207,7 @@ void TCustomSkyEdit::EndPaintLock()
 {
     if (m_paintLock <= 0 || --m_paintLock > 0)
         return;
-    updateScrollBars();
+    updateVisibleArea();
     invalidate();
     updateCaret();
 }
@@ -220,7 +220,7 @@ void TCustomSkyEdit::TextChanged()
         emit OnModifiedChanged(m_reportedModified);
     }
     if (m_paintLock == 0) {
-        updateScrollBars();
+        updateVisibleArea();
         invalidate();
     }
 }
@@ -559,8 +559,10 @@ void TCustomSkyEdit::moveCaret(SkyPos to, bool shift, bool moveLeft, bool vertic
     if (shift && !m_doc.HasSelection())
         m_doc.CollapseSelection(m_doc.Caret());
     m_doc.SetCaret(to, moveLeft);
+    // The target, not the caret: the caret stops at its last column, but a selection made to a
+    // line's end (Shift+End) takes the whole line.
     if (shift)
-        m_doc.ExtendSelection(m_doc.Caret());
+        m_doc.ExtendSelection(to, moveLeft);
     else
         m_doc.CollapseSelection(m_doc.Caret());
     if (!vertical)
@@ -681,7 +683,12 @@ void TCustomSkyEdit::PageDown(bool shift, bool ctrl)
 void TCustomSkyEdit::SetColor(SkyColor c) { m_color = c; repaint_(); }
 void TCustomSkyEdit::SetFontColor(SkyColor c) { m_fontColor = c; repaint_(); }
 void TCustomSkyEdit::SetGutterColor(SkyColor c) { m_gutterColor = c; repaint_(); }
-void TCustomSkyEdit::SetShowLineNum(bool on) { m_showLineNum = on; repaint_(); }
+void TCustomSkyEdit::SetShowLineNum(bool on)
+{
+    m_showLineNum = on;
+    updateVisibleArea();
+    repaint_();
+}
 void TCustomSkyEdit::SetSelBkgColor(SkyColor c) { m_selBkgColor = c; repaint_(); }
 void TCustomSkyEdit::SetSelFrgColor(SkyColor c) { m_selFrgColor = c; repaint_(); }
 void TCustomSkyEdit::SetCurrHighlight(bool on) { m_currHighlight = on; repaint_(); }
@@ -690,7 +697,7 @@ void TCustomSkyEdit::SetHideSelection(bool on) { m_hideSelection = on; repaint_(
 
 void TCustomSkyEdit::SetGutterWidth(int width)
 {
-    m_gutterWidth = std::clamp(width, 0, MaxColumns);
+    m_gutterWidthSet = std::clamp(width, 0, MaxColumns);
     updateVisibleArea();
     repaint_();
 }
@@ -699,6 +706,7 @@ void TCustomSkyEdit::SetLineNumFont(const QFont& font)
 {
     m_lineNumFont = font;
     m_numberCells.SetFont(font);
+    updateVisibleArea();
     repaint_();
 }
 
@@ -746,8 +754,25 @@ void TCustomSkyEdit::fontChanged()
     repaint_();
 }
 
+void TCustomSkyEdit::fitGutter()
+{
+    int width = m_gutterWidthSet;
+    if (width > 0 && m_showLineNum) {
+        int digits = 1;
+        for (int n = m_doc.LineCount(); n >= 10; n /= 10)
+            ++digits;
+        // The numbers end 2 pixels before the gutter's edge; as many stay free before them.
+        width = std::clamp(digits * m_numberCells.CellWidth() + 4, width, MaxColumns);
+    }
+    if (width != m_gutterWidth) {
+        m_gutterWidth = width;
+        m_dirty = true;
+    }
+}
+
 void TCustomSkyEdit::updateVisibleArea()
 {
+    fitGutter();
     const QSize size = viewport()->size();
     m_visibleCols = std::max(0, (size.width() - m_gutterWidth) / CharWidth());
     m_visibleRows = std::max(0, size.height() / LineHeight());

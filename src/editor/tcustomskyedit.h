@@ -135,6 +135,8 @@ public:
     void SetFontColor(SkyColor c);
     SkyColor GutterColor() const { return m_gutterColor; }
     void SetGutterColor(SkyColor c);
+    // The gutter's width in pixels: the width set, widened while the line numbers are shown so that
+    // the last line's number fits (it narrows again as lines go). A gutter set to 0 stays hidden.
     int GutterWidth() const { return m_gutterWidth; }
     void SetGutterWidth(int width);
     bool ShowLineNum() const { return m_showLineNum; }
@@ -244,7 +246,11 @@ private:
     void paintCaret(QPainter& p);
     QColor qcolor(SkyColor c) const;
     void fontChanged();
+    // Visible rows and columns from the viewport and the gutter, then the scroll bars; cheap enough
+    // for every edit, where the line count may have changed the gutter.
     void updateVisibleArea();
+    // Sets the gutter's width from the width set and the last line's number.
+    void fitGutter();
     void updateScrollBars();
     // Something drawn changed: the picture is made again at the next paint.
     void repaint_();
@@ -280,7 +286,8 @@ private:
     int m_caretLock = 0;
     int m_tabWidth = 8;
     int m_rightMargin = 80;
-    int m_gutterWidth = 30;
+    int m_gutterWidth = 30; // in use
+    int m_gutterWidthSet = 30;
     bool m_showLineNum = true;
     SkyColor m_color = SkyColorWindow;
     SkyColor m_fontColor = SkyColorWindowText;

@@ -638,8 +638,16 @@ void Tfmsql::setStatusText(int panel, const QString& text)
 
 void Tfmsql::updateCaretPanel()
 {
-    if (const TmyEditor* editor = currentEditor())
-        setStatusText(0, QString::number(editor->CaretY()) + QStringLiteral(" : ") + QString::number(editor->CaretX()));
+    const TmyEditor* editor = currentEditor();
+    if (!editor)
+        return;
+    QLabel* panel = m_panels[0];
+    panel->setText(QString::number(editor->CaretY()) + QStringLiteral(" : ") + QString::number(editor->CaretX()));
+    // The panel widens for a position its width cuts (a line past 999,999); it never narrows, so
+    // it does not jump while the caret moves.
+    const int needed = panel->sizeHint().width();
+    if (needed > panel->width())
+        panel->setFixedWidth(needed);
 }
 
 // ---------------------------------------------------------------------------------------------

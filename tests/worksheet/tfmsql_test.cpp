@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -359,4 +360,23 @@ TEST_F(WorksheetTest, AKilledProgramsSheetTextComesBackAtTheNextStart)
     TfmsqlFactory later(dir.folder());
     EXPECT_EQ(OfferRecoveredTexts(*main, later), nullptr);
     EXPECT_EQ(dialogs.shownOf("ask").size(), 1);
+}
+
+TEST_F(WorksheetTest, LineNumbersPastSixDigitsAreShownWhole)
+{
+    // Line 1,000,000 and later: the caret panel widens to show the whole position, and the
+    // editor's gutter to hold the last line's number.
+    Tfmsql sheet(*main, nullptr);
+    sheet.setUpWithoutDatabase(0);
+    sheet.resize(800, 600);
+    sheet.show();
+    TmyEditor* editor = sheet.currentEditor();
+    editor->SetText(QStringLiteral("\r\n").repeated(1234566));
+    editor->SetCaretXY({1, 1234567});
+    const auto* panel = sheet.findChild<QLabel*>("sb01panel0");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), "1234567 : 1");
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    const int digit = QFontMetrics(editor->LineNumFont()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(editor->GutterWidth(), 7 * digit + 2);
 }
