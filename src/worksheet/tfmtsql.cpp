@@ -101,7 +101,10 @@ void Tfmtsql::buildLayout()
     ckc1 = named(new QCheckBox(QStringLiteral("Search from result"), cause), "ckc1");
     texts->addWidget(ckc1, 2, 0, 1, 2);
     causeLayout->addLayout(texts, 1);
-    for (auto [box, edit] : {std::pair{ck1, eddstr}, std::pair{ck3, edcstr}}) {
+    for (const auto& pair : {std::pair{ck1, eddstr}, std::pair{ck3, edcstr}}) {
+        // Plain variables: clang 14 refuses structured bindings in a lambda's capture.
+        QCheckBox* box = pair.first;
+        QLineEdit* edit = pair.second;
         tickToggled(box, edit);
         connect(box, &QCheckBox::toggled, this, [this, box, edit] { tickToggled(box, edit); });
     }
