@@ -6,18 +6,15 @@
 #include "app/tfmmain.h"
 #include "app/translateform.h"
 #include "app/windowlist.h"
-#include "connection/databaselabel.h"
 #include "db/dberror.h"
 #include "db/gridmodel.h"
 #include "db/query.h"
 #include "db/session.h"
-#include "db/storedproc.h"
 #include "editor/colorscheme.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "transfer/tfmexport.h"
-#include "worksheet/serverversion.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
@@ -29,7 +26,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,11 +43,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <exception>
-#include <optional>
-#include <thread>
-#include <type_traits>
 
 namespace {
 
@@ -144,37 +135,6 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Runs a call that waits on the server (connecting, a ping) on a thread of its own while the
-// windows keep painting; clicks and keys wait until it is done, so nothing can reach the session
-// meanwhile. Its exception, if any, is raised here.
-template <typename Work>
-auto WaitOffThread(Work work) -> decltype(work())
-{
-    BusyCursor busy;
-    QEventLoop loop;
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<decltype(work())>, bool, decltype(work())>> result;
-    std::thread worker([&] {
-        try {
-            if constexpr (std::is_void_v<decltype(work())>) {
-                work();
-                result = true;
-            } else {
-                result = work();
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<decltype(work())>)
-        return *result;
-}
-
 template <typename T>
 T* named(T* object, const char* name)
 {
@@ -194,15 +154,9 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
     ApplyEditorColorScheme(m_sper1, EditorColorScheme());
     m_run = new SqlRunController(*this);
     m_run->setObjectName(QStringLiteral("sqlrun"));
+    m_context = std::make_unique<WorksheetSession>(*m_run, *this, main.settings(), main.settingsDocument());
     if (recovery)
         m_recovery = new SheetRecovery(*recovery, this);
-
-    m_qumain = named(new db::Query(nullptr, this), "qumain");
-    m_quget = named(new db::Query(nullptr, this), "quget");
-    m_quget1 = named(new db::Query(nullptr, this), "quget1");
-    m_quget2 = named(new db::Query(nullptr, this), "quget2");
-    m_quplan = named(new db::Query(nullptr, this), "quplan");
-    m_spdbms = named(new db::StoredProc(nullptr, this), "spdbms");
 
     buildActions();
     buildLayout();
@@ -211,27 +165,16 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 
 Tfmsql::~Tfmsql()
 {
-    // A statement still running is broken and waited for before its session goes.
-    delete m_run;
-    m_run = nullptr;
-    // Destruction never asks: the close question came first, and a program that is going away
-    // without it (a failed set-up) leaves the transaction to the server's rollback.
-    if (m_windowList) {
-        if (m_number > 0 && currentEditor())
-            AddActivityLog(QStringLiteral("[SQL EDITOR]"), currentEditor()->Text(), TSQLD01::Info,
-                           QStringLiteral("Logout"), QStringLiteral("1"));
-        m_windowList->unregisterWindow(listCaption());
-    }
-    releaseSession();
-    // The queries leave their session before it goes.
+    const QString caption = listCaption();
+    // Without the window list the main window is being torn down: nothing of it may be used then.
+    if (!m_windowList)
+        m_context->forgetMainWindow();
+    // The session half breaks a running statement, logs out and closes the session; the grid lets go
+    // of its result first.
     m_grid->setDataset(nullptr);
-    delete m_qumain;
-    delete m_quget;
-    delete m_quget1;
-    delete m_quget2;
-    delete m_quplan;
-    delete m_spdbms;
-    m_session.reset();
+    m_context.reset();
+    if (m_windowList)
+        m_windowList->unregisterWindow(caption);
 }
 
 void Tfmsql::buildActions()
@@ -458,7 +401,7 @@ QWidget* Tfmsql::buildResultArea()
     resultLayout->addWidget(resultBar);
     dgecho = named(new QTableView(tsresult), "dgecho");
     m_grid = new db::GridModel(this);
-    m_grid->setDataset(m_qumain);
+    m_grid->setDataset(m_context->qumain());
     // Scrolling down fetches on the worker that owns the session, so a slow server never freezes the window.
     m_grid->setFetcher([this] {
         if (m_run)
@@ -466,7 +409,7 @@ QWidget* Tfmsql::buildResultArea()
     });
     dgecho->setModel(m_grid);
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
-    resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_qumain, resultBar));
+    resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_context->qumain(), resultBar));
     resultLayout->addWidget(dgecho, 1);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
@@ -601,10 +544,10 @@ void Tfmsql::closeInputAssistantPanel()
     if (!ckihelp->isChecked())
         return;
     const auto* choice = pihelp->findChild<QButtonGroup*>(QStringLiteral("rgihelpgroup"));
-    m_settings.inputHelpSource = choice->checkedId();
-    if (!m_connectionSection.isEmpty())
-        Ttools01::WriteValue(m_main.settingsDocument(), m_connectionSection, QStringLiteral("ihelpallobjects"),
-                             QString::number(m_settings.inputHelpSource));
+    m_context->setInputHelpSource(choice->checkedId());
+    if (!m_context->connectionSection().isEmpty())
+        Ttools01::WriteValue(m_main.settingsDocument(), m_context->connectionSection(), QStringLiteral("ihelpallobjects"),
+                             QString::number(choice->checkedId()));
 }
 
 bool Tfmsql::eventFilter(QObject* watched, QEvent* event)
@@ -651,56 +594,17 @@ bool Tfmsql::setUp(int number, const db::ConnectParams& record, QString& error)
     m_setUpDone = false;
     if (QAction* show = m_main.menus()->action(QStringLiteral("acshowc")))
         show->setEnabled(true);
-    m_users.clear();
-    m_passwords.clear();
-    try {
-        openSession(record);
-    } catch (const db::Error& e) {
-        error = e.message();
-        m_session.reset();
-        return false;
+    {
+        BusyCursor busy;
+        if (!m_context->open(number, record, error))
+            return false;
     }
-    m_connectionSection = ConnectionSection(m_session->server());
-    const AppSettings& globals = m_main.settings();
-    m_settings = ReadConnectionSettings(m_main.settingsDocument(), m_connectionSection, globals.logPattern,
-                                        globals.fetchRows);
-    for (db::Dataset* dataset : {static_cast<db::Dataset*>(m_qumain), static_cast<db::Dataset*>(m_spdbms),
-                                 static_cast<db::Dataset*>(m_quget), static_cast<db::Dataset*>(m_quplan),
-                                 static_cast<db::Dataset*>(m_quget1), static_cast<db::Dataset*>(m_quget2)})
-        dataset->setSession(m_session.get());
-    readServerVersion();
-
-    db::ConnectParams opened = record;
-    opened.server = m_session->server();
-    m_databaseLabel = DatabaseLabel(opened, number);
     refreshSessionState(true);
-    AddActivityLog(QStringLiteral("MSG"), QStringLiteral("LoginID:") + m_userLabel + QStringLiteral(">>") + m_databaseLabel,
-                   TSQLD01::Info, QStringLiteral("Login"));
     ckihelp->setChecked(true);
     m_sequence = 1;
     registerInWindowList();
     m_setUpDone = true;
     return true;
-}
-
-void Tfmsql::openSession(const db::ConnectParams& record)
-{
-    db::ConnectParams params = record;
-    params.autoCommit = false;
-    m_session = std::make_unique<db::Session>();
-    m_session->setParams(params);
-    WaitOffThread([session = m_session.get()] { session->open(); });
-}
-
-void Tfmsql::readServerVersion()
-{
-    try {
-        m_serverVersion = GetServerMajorVersion(*m_quget);
-    } catch (const db::Error&) {
-        m_serverVersion = QStringLiteral("9");
-    }
-    if (m_serverVersion.isEmpty())
-        m_serverVersion = QStringLiteral("9");
 }
 
 void Tfmsql::setUpWithoutDatabase(int number)
@@ -730,7 +634,7 @@ QString Tfmsql::listCaption() const
 {
     if (m_number == 0)
         return windowTitle();
-    return m_userLabel + QStringLiteral(">>") + m_databaseLabel;
+    return m_context->userLabel() + QStringLiteral(">>") + m_context->databaseLabel();
 }
 
 void Tfmsql::refreshSessionState(bool clear)
@@ -738,27 +642,16 @@ void Tfmsql::refreshSessionState(bool clear)
     pc1->setCurrentIndex(0);
     if (clear && currentEditor())
         currentEditor()->SetText(QString());
-    m_userLabel = Ttools01::UpperText(m_session->user());
+    m_context->refreshUser();
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
-    if (!m_users.contains(m_session->user(), Qt::CaseInsensitive)) {
-        m_users.append(m_session->user());
-        m_passwords.append(m_session->password());
-    }
     m_main.windowList()->renameWindow(listCaption());
     edoutsize->setText(QStringLiteral("20000"));
     ckout->setChecked(false);
-    m_recent.reset(m_main.settings().compareDepth);
     SetHighlightedKeywords(m_sper1, Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
                                                         QStringLiteral("SQLkeywords")));
     for (int i = 0; i < sheetCount(); ++i)
         editorAt(i)->ParserChanged();
     action(QStringLiteral("acsearch"))->setVisible(!m_main.settings().fastSearch.isEmpty());
-    const bool all = m_settings.fetchRows == -1;
-    for (db::Dataset* dataset : {static_cast<db::Dataset*>(m_qumain), static_cast<db::Dataset*>(m_spdbms)}) {
-        dataset->setFetchAll(all);
-        if (!all)
-            dataset->setFetchRows(m_settings.fetchRows);
-    }
 }
 
 void Tfmsql::closeEvent(QCloseEvent* event)
@@ -768,63 +661,40 @@ void Tfmsql::closeEvent(QCloseEvent* event)
         return;
     }
     bool live = false;
-    if (m_setUpDone && m_session && m_session->isConnected())
-        live = WaitOffThread([session = m_session.get()] { return session->ping(); });
+    if (m_setUpDone) {
+        BusyCursor busy;
+        live = m_context->isAlive();
+    }
     if (live) {
         const QString question = MessageText("fmsql.close1", "Are you Sure Commit the Session before Disconnect")
-            + QStringLiteral("[DB Name=") + m_databaseLabel + QStringLiteral("]?");
+            + QStringLiteral("[DB Name=") + m_context->databaseLabel() + QStringLiteral("]?");
         const DialogService::Answer answer = AskYesNo(question, true);
         if (answer == DialogService::Answer::Cancel) {
             event->ignore();
             return;
         }
         QString error;
-        if (!closeSession(answer == DialogService::Answer::Yes, error)) {
+        if (!m_context->close(answer == DialogService::Answer::Yes, error)) {
             ShowError(QStringLiteral("Error found,action failed!(") + error + QLatin1Char(')'));
             event->ignore();
             return;
         }
     }
-    releaseSession();
+    m_context->release();
     if (m_recovery)
         m_recovery->forgetAll();
     event->accept();
 }
 
-bool Tfmsql::closeSession(bool commitFirst, QString& error)
-{
-    if (commitFirst && !m_run->commit(&error))
-        return false;
-    if (!m_run->rollback(&error))
-        return false;
-    try {
-        m_session->close();
-    } catch (const db::Error& e) {
-        error = e.message();
-        return false;
-    }
-    return true;
-}
-
-void Tfmsql::releaseSession()
-{
-    if (!m_session)
-        return;
-    try {
-        m_session->close();
-    } catch (const db::Error& e) {
-        TSQLD01::AddErrorLog(kWindow, QStringLiteral("FormClose"), e.message());
-    }
-    m_users.clear();
-    m_passwords.clear();
-}
-
 void Tfmsql::testConnection()
 {
-    if (!m_session)
+    if (!m_context->isOpen())
         return;
-    const bool alive = m_session->isConnected()
-        && WaitOffThread([session = m_session.get()] { return session->ping(); });
+    bool alive = false;
+    {
+        BusyCursor busy;
+        alive = m_context->isAlive();
+    }
     const QString ok = MessageText("fmsql.testconn", "Test connection is OK!");
     if (alive) {
         DialogService::instance().inform(ok);
@@ -835,50 +705,44 @@ void Tfmsql::testConnection()
                          "is lost. Connect again?"))
         != DialogService::Answer::Yes)
         return;
-    try {
-        m_session->close();
-        WaitOffThread([session = m_session.get()] { session->open(); });
-    } catch (const db::Error& e) {
-        ShowError(e.message());
+    QString error;
+    bool reopened = false;
+    {
+        BusyCursor busy;
+        reopened = m_context->reopen(error);
+    }
+    if (!reopened) {
+        ShowError(error);
         return;
     }
     DialogService::instance().inform(ok);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Services
+// The editor target and the services
 
-ActivityLogTarget Tfmsql::activityTarget()
+QString Tfmsql::editorText() const
 {
-    const AppSettings& globals = m_main.settings();
-    ActivityLogTarget target;
-    target.log = &m_activityLog;
-    target.currentLogFile = &m_currentLogFile;
-    target.logFilePattern = m_settings.logFileName.isEmpty() ? globals.logPattern : m_settings.logFileName;
-    target.autosave = m_settings.autosave;
-    target.databaseLabel = m_databaseLabel;
-    target.programFolder = globals.programFolder;
-    target.hostName = globals.hostName;
-    target.osUserName = globals.osUserName;
-    target.settings = &m_main.settingsDocument();
-    return target;
+    const TmyEditor* editor = currentEditor();
+    return editor ? editor->Text() : QString();
 }
 
-void Tfmsql::AddActivityLog(const QString& kind, const QString& statement, int status, const QString& info,
-                            const QString& writeBack)
+void Tfmsql::replaceEditorText(const QString& text, int caretLine)
 {
-    ActivityLogTarget target = activityTarget();
-    TSQLD01::AddActivityLog(target, kind, statement, status, writeBack.isNull() ? m_main.settings().writeBack : writeBack,
-                            info);
+    TmyEditor* editor = currentEditor();
+    if (!editor)
+        return;
+    editor->SetTextUndoable(text);
+    const int lines = editor->Document().LineCount();
+    const int line = caretLine < 0 ? lines + 1 + caretLine : caretLine;
+    if (caretLine != 0)
+        editor->SetCaretXY(SkyPos{1, qBound(1, line, qMax(1, lines))});
 }
 
-void Tfmsql::AddExecutedSQL(const QString& statement)
+bool Tfmsql::compileObject(const QString&, const QString&, const QString&)
 {
-    const AppSettings& globals = m_main.settings();
-    const QString error = history::AddExecutedSQL(m_recent, globals.compareDepth, globals.historyPath,
-                                                  m_databaseLabel, statement);
-    if (!error.isEmpty())
-        TSQLD01::AddErrorLog(kWindow, QStringLiteral("AddExecutedSQL"), error);
+    ShowNotAvailable(QStringLiteral("CompileObject"));
+    return false;
 }
 
 void Tfmsql::showResultPage()
@@ -887,14 +751,10 @@ void Tfmsql::showResultPage()
         pc1->setCurrentWidget(tsresult);
 }
 
-QString Tfmsql::RunSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)
-{
-    return m_run->runSqlForWindow(query, text, showErrors, openAsQuery);
-}
-
 void Tfmsql::saveGrid()
 {
-    if (!m_qumain || !m_qumain->isActive() || m_run->isRunning())
+    db::Query* result = m_context->qumain();
+    if (!result->isActive() || m_context->isBusy())
         return;
     TmyEditor* editor = currentEditor();
     Tfmexport::EditorTarget target;
@@ -903,10 +763,10 @@ void Tfmsql::saveGrid()
         // One undo step brings the text before the export back.
         target.setText = [editor](const QString& text) { editor->SetTextUndoable(text); };
     }
-    Tfmexport dialog(m_qumain, target, QString(), this);
+    Tfmexport dialog(result, target, QString(), this);
     // The export reads the rows on its own thread: the grid lets go of the result meanwhile, so it
     // never reads rows that are being added.
-    dialog.setBoundControls([this](bool enabled) { m_grid->setDataset(enabled ? m_qumain : nullptr); });
+    dialog.setBoundControls([this, result](bool enabled) { m_grid->setDataset(enabled ? result : nullptr); });
     dialog.exec();
 }
 
@@ -1041,7 +901,8 @@ void Tfmsql::saveEditorSequential()
         captions.append(sheetCaption(i));
         texts.append(editorAt(i)->Text());
     }
-    const QString path = worksheetnames::SequentialFileName(m_main.settings().programFolder, m_databaseLabel, m_sequence);
+    const QString path =
+        worksheetnames::SequentialFileName(m_main.settings().programFolder, m_context->databaseLabel(), m_sequence);
     QString error;
     if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), true, &error))
         ShowError(error);

@@ -93,7 +93,7 @@ TEST_F(SqlRunWindow, TheThreeSelectionCommandsRunTheirTextIntoTheGrid)
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("1 record(s)"));
     EXPECT_TRUE(sheet->statusText(2).endsWith(QStringLiteral(" msec(s)")));
     EXPECT_EQ(sheet->resultModel()->rowCount(), 1);
-    EXPECT_TRUE(sheet->activityLog().contains(QStringLiteral("select * from dual")));
+    EXPECT_TRUE(sheet->context().activityLog().contains(QStringLiteral("select * from dual")));
 
     type(QStringLiteral("create table t(a integer)\n\ninsert into t values(1)\n"
                         "-- a second row\ninsert into t values(2)\n\nselect * from t"),
@@ -189,7 +189,7 @@ TEST_F(SqlRunWindow, TheNavigatorsLastFetchesEverythingAndShowsTheFullCount)
     type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                         "select i from n"));
     command("acexecsql");
-    const int step = sheet->fetchRows();
+    const int step = sheet->context().fetchRows();
     ASSERT_GT(step, 0);
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("-1 record(s)"));
     EXPECT_EQ(sheet->resultModel()->rowCount(), step);
@@ -368,7 +368,7 @@ TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWa
     EXPECT_FALSE(enabled("acexecsql"));
     sheet->runCommand(QStringLiteral("acexecsql"));
     EXPECT_FALSE(sheet->runner().executor().runStatement(QStringLiteral("select 7"), true));
-    EXPECT_EQ(sheet->qumain()->sql().join(u' '), kSlowRows);
+    EXPECT_EQ(sheet->context().qumain()->sql().join(u' '), kSlowRows);
 
     sheet->action(QStringLiteral("accancel"))->trigger();
     waitIdle();

@@ -82,18 +82,18 @@ TEST_F(WorksheetTest, SetUpOpensItsOwnSessionAndReadsTheServer)
 
     EXPECT_EQ(driver.sentTexts(), QStringList{kVersionSql});
     EXPECT_FALSE(driver.lastConnect().autoCommit) << "nothing is kept without the user's commit";
-    EXPECT_EQ(sheet->serverVersion(), "11");
-    EXPECT_EQ(sheet->databaseLabel(), "ORCL(2)");
-    EXPECT_EQ(sheet->userLabel(), "SCOTT");
-    EXPECT_EQ(sheet->connectionSection(), "ORCL:Var");
+    EXPECT_EQ(sheet->context().serverVersion(), "11");
+    EXPECT_EQ(sheet->context().databaseLabel(), "ORCL(2)");
+    EXPECT_EQ(sheet->context().userLabel(), "SCOTT");
+    EXPECT_EQ(sheet->context().connectionSection(), "ORCL:Var");
     EXPECT_EQ(sheet->windowTitle(), "LoginID:SCOTT>>ORCL(2)");
-    EXPECT_EQ(sheet->fetchRows(), 60) << "500 is out of range: the global value applies";
-    EXPECT_EQ(sheet->qumain()->fetchRows(), 60);
+    EXPECT_EQ(sheet->context().fetchRows(), 60) << "500 is out of range: the global value applies";
+    EXPECT_EQ(sheet->context().qumain()->fetchRows(), 60);
     EXPECT_TRUE(main->windowList()->captions().contains("SCOTT>>ORCL(2)"));
-    EXPECT_TRUE(sheet->activityLog().contains("LoginID:SCOTT>>ORCL(2)"));
+    EXPECT_TRUE(sheet->context().activityLog().contains("LoginID:SCOTT>>ORCL(2)"));
     EXPECT_EQ(sheet->sheetCount(), 1);
     EXPECT_EQ(sheet->statusText(1), "Record");
-    EXPECT_EQ(sheet->userList(), QStringList{"scott"});
+    EXPECT_EQ(sheet->context().userList(), QStringList{"scott"});
     for (const char* name : {"cbar", "tcmain", "pc1", "tsresult", "tsplan", "tsdbms", "dgecho", "sb01", "Panel4",
                              "paview", "pihelp", "ckihelp", "edinum", "edlnum", "rgihelp", "edoutsize", "ckout"})
         EXPECT_TRUE(sheet->findChild<QObject*>(name)) << name;
@@ -105,9 +105,9 @@ TEST_F(WorksheetTest, SetUpFailuresAndAnUnreadableVersion)
 {
     driver.onError(kVersionSql, "ORA-00942: table or view does not exist"); // after the banner's answer
     auto readable = openWorksheet(2);
-    EXPECT_EQ(readable->serverVersion(), "11");
+    EXPECT_EQ(readable->context().serverVersion(), "11");
     auto unreadable = openWorksheet(3);
-    EXPECT_EQ(unreadable->serverVersion(), "9");
+    EXPECT_EQ(unreadable->context().serverVersion(), "9");
 
     driver.setConnectError("ORA-01017: invalid username/password; logon denied");
     Tfmsql failed(*main, nullptr);
@@ -131,13 +131,13 @@ TEST(WorksheetLocal, SetUpOnARealSqliteFile)
     Tfmsql sheet(main, nullptr);
     QString error;
     ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
-    EXPECT_EQ(sheet.databaseLabel(), "local.db(2)");
-    EXPECT_EQ(sheet.serverVersion(), "9");
+    EXPECT_EQ(sheet.context().databaseLabel(), "local.db(2)");
+    EXPECT_EQ(sheet.context().serverVersion(), "9");
 
-    db::Query create(sheet.session());
+    db::Query create(sheet.context().session());
     create.setSql("create table t(a integer)");
     create.execute();
-    sheet.AddExecutedSQL("create table t(a integer)");
+    sheet.context().AddExecutedSQL("create table t(a integer)");
     EXPECT_TRUE(dir.read("sqltemp.dat").contains("|local.db(2)>>create table t(a integer)##\r\n"));
 
     // The close question's Yes commits: the table is there for the next session.
@@ -162,7 +162,7 @@ TEST_F(WorksheetTest, TheEditorOnlyWorksheetHasNoDatabaseAndClosesWithoutAQuesti
     EXPECT_TRUE(sheet.findChild<QWidget*>("cbar")->isHidden());
     EXPECT_TRUE(sheet.findChild<QWidget*>("pc1")->isHidden());
     EXPECT_TRUE(sheet.findChild<QWidget*>("Panel4")->isHidden());
-    EXPECT_EQ(sheet.session(), nullptr);
+    EXPECT_EQ(sheet.context().session(), nullptr);
     EXPECT_TRUE(main->windowList()->captions().contains("===NO DB(>>0)==="));
     EXPECT_TRUE(closeWindow(sheet));
     EXPECT_TRUE(dialogs.shown().isEmpty());
@@ -190,7 +190,7 @@ TEST_F(WorksheetTest, CloseQuestionAnswers)
         EXPECT_EQ(driver.sentTexts(), c.sent);
         ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
         EXPECT_TRUE(dialogs.shownOf("ask")[0].message.endsWith("[DB Name=ORCL(2)]?"));
-        EXPECT_EQ(sheet->session()->isConnected(), !c.closes);
+        EXPECT_EQ(sheet->context().session()->isConnected(), !c.closes);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(WorksheetTest, CloseWithADroppedSessionOrAFailedCommit)
     EXPECT_FALSE(closeWindow(*failing));
     ASSERT_EQ(dialogs.shownOf("error").size(), 1);
     EXPECT_EQ(dialogs.shownOf("error")[0].message, "Error found,action failed!(ORA-02091: transaction rolled back)");
-    EXPECT_TRUE(failing->session()->isConnected());
+    EXPECT_TRUE(failing->context().session()->isConnected());
 }
 
 TEST_F(WorksheetTest, SheetsLimitCloseAndRename)
@@ -290,7 +290,7 @@ TEST_F(WorksheetTest, TestConnectionPingsAndReopensADroppedSession)
     sheet->testConnection();
     EXPECT_EQ(dialogs.shownOf("ask").size(), 1);
     EXPECT_EQ(dialogs.shownOf("inform").size(), 1);
-    EXPECT_TRUE(sheet->session()->isConnected());
+    EXPECT_TRUE(sheet->context().session()->isConnected());
 
     driver.loseConnections();
     driver.setConnectError("ORA-12541: TNS:no listener");
@@ -306,9 +306,9 @@ TEST_F(WorksheetTest, HistoryHookFollowsSqlMaxAndSurvivesAFailedWrite)
     main->settings().compareDepth = 0;
     auto sheet = openWorksheet();
     main->settings().compareDepth = 5; // raised in Preferences while the worksheet is open
-    sheet->AddExecutedSQL("select 1 from dual");
-    sheet->AddExecutedSQL("select 1 from dual");
-    sheet->AddExecutedSQL("alter user scott identified by lion");
+    sheet->context().AddExecutedSQL("select 1 from dual");
+    sheet->context().AddExecutedSQL("select 1 from dual");
+    sheet->context().AddExecutedSQL("alter user scott identified by lion");
     const QByteArray bytes = dir.read("sqltemp.dat");
     EXPECT_EQ(bytes.count("|ORCL(2)>>select 1 from dual##\r\n"), 1);
     EXPECT_FALSE(bytes.contains("lion"));
@@ -316,7 +316,7 @@ TEST_F(WorksheetTest, HistoryHookFollowsSqlMaxAndSurvivesAFailedWrite)
     ErrorLog::reset();
     QDir(dir.path()).mkdir("folder");
     main->settings().historyPath = dir.file("folder");
-    EXPECT_NO_THROW(sheet->AddExecutedSQL("select 2 from dual"));
+    EXPECT_NO_THROW(sheet->context().AddExecutedSQL("select 2 from dual"));
     EXPECT_TRUE(ErrorLog::text().contains("AddExecutedSQL")) << ErrorLog::text().toStdString();
 }
 
