@@ -1,7 +1,10 @@
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
+#include "tools/utilitytools.h"
+#include "transfer/transfertools.h"
 #include "worksheet/tfmsqlfactory.h"
+#include "worksheet/worksheettools.h"
 
 #include <QDir>
 #include <QScreen>
@@ -15,6 +18,10 @@ int main(int argc, char** argv)
     auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
     TfmsqlFactory& worksheets = *factory;
     window.setWorksheetFactory(std::move(factory));
+    // Each subsystem's tool windows, which worksheets open by name.
+    RegisterWorksheetTools(window.tools(), window.settings());
+    RegisterTransferTools(window.tools());
+    RegisterUtilityTools(window.tools());
     // Sheet texts of a run that crashed or was killed come back before anything else is asked.
     OfferRecoveredTexts(window, worksheets);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.

@@ -5,11 +5,11 @@
 #include "db/gridmodel.h"
 #include "db/query.h"
 #include "editor/tmyeditor.h"
-#include "tools/tfmuserexec.h"
 #include "worksheet/statementselect.h"
 #include "worksheet/tfmsql.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTableView>
@@ -215,9 +215,9 @@ void SqlRunController::appendToEditor(const QString& text)
     editor->InsertText(QStringLiteral("\r\n\r\n\r\n") + text);
 }
 
-void SqlRunController::openTool(const QString& tool, const QString&)
+void SqlRunController::openTool(const QString& tool, const QString& argument)
 {
-    ShowNotAvailable(tool);
+    m_worksheet.openTool(tool, argument);
 }
 
 void SqlRunController::addActivityLog(const QString& kind, const QString& statement, int status, const QString& info)
@@ -249,8 +249,10 @@ bool SqlRunController::askBatchParameters(BatchParameters& parameters)
 {
     if (m_batchSource)
         return m_batchSource(parameters);
-    Tfmuserexec dialog(&m_worksheet);
-    dialog.exec();
-    parameters = {dialog.tag(), dialog.separator(), dialog.errorCount()};
-    return dialog.go();
+    const std::unique_ptr<QDialog> dialog = m_worksheet.openTool(QStringLiteral("fmuserexec"));
+    if (!dialog)
+        return false;
+    parameters = {dialog->property("tag").toString(), dialog->property("separator").toString(),
+                  dialog->property("errorCount").toString()};
+    return dialog->property("go").toBool();
 }

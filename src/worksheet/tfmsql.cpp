@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/mainmenus.h"
 #include "app/tfmmain.h"
+#include "app/toolregistry.h"
 #include "app/translateform.h"
 #include "app/windowlist.h"
 #include "db/dberror.h"
@@ -14,11 +15,10 @@
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
-#include "transfer/tfmexport.h"
 #include "worksheet/sheetrecovery.h"
+#include "worksheet/editortarget.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
-#include "worksheet/tfmtsql.h"
 #include "worksheet/worksheetnames.h"
 
 #include <QAction>
@@ -26,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -239,7 +240,7 @@ void Tfmsql::routeAction(const QString& name)
     else if (name == QLatin1String("actestconn"))
         testConnection();
     else if (name == QLatin1String("actsql"))
-        showLookupSql();
+        openTool(QStringLiteral("fmtsql"));
     else if (name == QLatin1String("acsavegrid"))
         saveGrid();
     else if (name == QLatin1String("achidden"))
@@ -280,8 +281,7 @@ void Tfmsql::freeBookmark(const QString&)
 
 void Tfmsql::insertAtCaret(const QString& text)
 {
-    if (TmyEditor* editor = currentEditor())
-        editor->InsertText(text);
+    editortarget::InsertAtCaret(currentEditor(), text);
 }
 
 void Tfmsql::setToolBarsVisible(bool visible)
@@ -723,20 +723,12 @@ void Tfmsql::testConnection()
 
 QString Tfmsql::editorText() const
 {
-    const TmyEditor* editor = currentEditor();
-    return editor ? editor->Text() : QString();
+    return editortarget::Text(currentEditor());
 }
 
 void Tfmsql::replaceEditorText(const QString& text, int caretLine)
 {
-    TmyEditor* editor = currentEditor();
-    if (!editor)
-        return;
-    editor->SetTextUndoable(text);
-    const int lines = editor->Document().LineCount();
-    const int line = caretLine < 0 ? lines + 1 + caretLine : caretLine;
-    if (caretLine != 0)
-        editor->SetCaretXY(SkyPos{1, qBound(1, line, qMax(1, lines))});
+    editortarget::Replace(currentEditor(), text, caretLine);
 }
 
 bool Tfmsql::compileObject(const QString&, const QString&, const QString&)
@@ -753,27 +745,24 @@ void Tfmsql::showResultPage()
 
 void Tfmsql::saveGrid()
 {
-    db::Query* result = m_context->qumain();
-    if (!result->isActive() || m_context->isBusy())
-        return;
-    TmyEditor* editor = currentEditor();
-    Tfmexport::EditorTarget target;
-    if (editor) {
-        target.text = [editor] { return editor->Text(); };
-        // One undo step brings the text before the export back.
-        target.setText = [editor](const QString& text) { editor->SetTextUndoable(text); };
-    }
-    Tfmexport dialog(result, target, QString(), this);
-    // The export reads the rows on its own thread: the grid lets go of the result meanwhile, so it
-    // never reads rows that are being added.
-    dialog.setBoundControls([this, result](bool enabled) { m_grid->setDataset(enabled ? result : nullptr); });
-    dialog.exec();
+    if (m_context->qumain()->isActive() && !m_context->isBusy())
+        openTool(QStringLiteral("fmexport"));
 }
 
-void Tfmsql::showLookupSql()
+bool Tfmsql::hasTool(const QString& name) const
 {
-    Tfmtsql window(*this, m_main.settings().historyPath, this);
-    window.exec();
+    return m_main.tools().contains(name);
+}
+
+std::unique_ptr<QDialog> Tfmsql::openTool(const QString& name, const QString& argument)
+{
+    std::unique_ptr<QDialog> tool = m_main.tools().create(name, *m_context, argument, this);
+    if (!tool) {
+        ShowNotAvailable(name);
+        return nullptr;
+    }
+    tool->exec();
+    return tool;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -101,9 +102,12 @@ public:
     void flushRecovery();
 
     void testConnection();
-    void showLookupSql();
-    // The export dialog on the result grid's rows, with the current editor as its editor target.
+    // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
+    // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
+    // a tool that hands something back; a name nobody registered is "not available" (nullptr).
+    std::unique_ptr<QDialog> openTool(const QString& name, const QString& argument = QString());
+    bool hasTool(const QString& name) const;
 
     QAction* action(const QString& name) const;
     QString statusText(int panel) const;

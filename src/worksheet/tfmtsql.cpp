@@ -2,9 +2,8 @@
 
 #include "app/dialogs.h"
 #include "app/translateform.h"
-#include "editor/tmyeditor.h"
+#include "app/worksheetcontext.h"
 #include "worksheet/historylistmodel.h"
-#include "worksheet/tfmsql.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -38,9 +37,9 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
-Tfmtsql::Tfmtsql(Tfmsql& worksheet, const QString& historyPath, QWidget* parent)
+Tfmtsql::Tfmtsql(WorksheetContext& context, const QString& historyPath, QWidget* parent)
     : QDialog(parent)
-    , m_worksheet(worksheet)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("fmtsql"));
     setWindowTitle(QStringLiteral("LookUp SQL"));
@@ -288,15 +287,11 @@ void Tfmtsql::waitForSearch()
 
 void Tfmtsql::addTicked()
 {
-    TmyEditor* editor = m_worksheet.currentEditor();
-    if (editor) {
-        QString text = editor->Text();
-        for (const QString& statement : m_model->tickedStatements())
-            text = text.isEmpty() ? statement : text + QStringLiteral("\r\n\r\n\r\n") + statement;
-        if (text != editor->Text()) {
-            editor->SetTextUndoable(text);
-            editor->SetCaretXY(SkyPos{1, editor->Document().LineCount()});
-        }
-    }
+    const QString before = m_context.editorText();
+    QString text = before;
+    for (const QString& statement : m_model->tickedStatements())
+        text = text.isEmpty() ? statement : text + QStringLiteral("\r\n\r\n\r\n") + statement;
+    if (text != before)
+        m_context.replaceEditorText(text, -1); // the caret at the start of the last line
     accept();
 }

@@ -1,7 +1,7 @@
 #include "worksheet/worksheetsession.h"
 
 #include "app/language.h"
-#include "connection/databaselabel.h"
+#include "worksheet/databaselabel.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "db/session.h"

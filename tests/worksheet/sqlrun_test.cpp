@@ -9,12 +9,15 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/sqlruncontroller.h"
 #include "transfer/tfmexport.h"
+#include "tools/utilitytools.h"
+#include "transfer/transfertools.h"
 #include "worksheet/tfmsql.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -39,6 +42,7 @@ protected:
         main = std::make_unique<Tfmmain>(dir.folder(), options);
         if (fetchRows > 0)
             main->settings().fetchRows = fetchRows;
+        RegisterTransferTools(main->tools());
         sheet = new Tfmsql(*main, nullptr);
         db::ConnectParams record;
         record.kind = db::ConnectParams::Kind::Local;
@@ -167,6 +171,22 @@ TEST_F(SqlRunWindow, ABatchShowsItsProgressAndSummary)
     auto* progress = sheet->findChild<QProgressBar*>(QStringLiteral("pbbatch"));
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
+}
+
+// Without a stand-in the batch parameters come from the dialog the worksheet opens by name.
+TEST_F(SqlRunWindow, TheBatchParameterDialogIsOpenedByName)
+{
+    RegisterUtilityTools(main->tools());
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("edtag"))->setText(QStringLiteral("T1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btgo"))->click();
+    });
+    type(QStringLiteral("select 1;\nselect 2;\n"));
+    command("acexecbatch");
+    EXPECT_TRUE(sheet->context().activityLog().contains(QStringLiteral("/*Tag:T1,2*/")))
+        << sheet->context().activityLog().toStdString();
 }
 
 TEST_F(SqlRunWindow, ClosingWhileAStatementRunsAsksToCancelItFirst)

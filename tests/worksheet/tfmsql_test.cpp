@@ -12,11 +12,14 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/serverversion.h"
+#include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -331,6 +334,58 @@ TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
     EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
+}
+
+// What a tool window does to the worksheet's editor through its context: replacing the text is one
+// undo step and puts the caret at column 1 of the line asked for.
+TEST_F(WorksheetTest, TheEditorTargetReplacesAsOneUndoStepAndPlacesTheCaret)
+{
+    auto sheet = openWorksheet();
+    WorksheetContext& context = sheet->context();
+    TmyEditor& editor = *sheet->currentEditor();
+    const QString added = "-- mine\r\n\r\n\r\nselect 1 from dual";
+    struct Case {
+        int caretLine;
+        SkyPos caret;
+    };
+    const Case cases[] = {{2, {1, 2}}, {-1, {1, 4}}, {-2, {1, 3}}, {9, {1, 4}}, {0, editor.CaretXY()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caretLine);
+        editor.SetText("-- mine");
+        context.replaceEditorText(added, c.caretLine);
+        EXPECT_EQ(context.editorText(), added);
+        EXPECT_EQ(editor.CaretXY(), c.caret);
+        editor.Undo();
+        EXPECT_EQ(editor.Text(), "-- mine");
+    }
+    editor.SetCaretXY({3, 1});
+    context.insertAtCaret(" two");
+    EXPECT_EQ(editor.Text(), "-- two mine");
+}
+
+// Tool windows open by name with the worksheet's context, from the command table and from CMD (which
+// names them in capitals); a name nobody registered is not available.
+TEST_F(WorksheetTest, ToolWindowsOpenByNameWithTheWorksheetsContext)
+{
+    auto sheet = openWorksheet();
+    QStringList opened;
+    main->tools().add("fmtsql", [&](WorksheetContext& context, const QString& argument, QWidget* parent) {
+        opened << context.databaseLabel() + '|' + argument + '|' + (parent == sheet.get() ? "sheet" : "elsewhere");
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        return dialog;
+    });
+    sheet->runCommand("actsql");
+    EXPECT_EQ(opened, QStringList{"ORCL(2)||sheet"});
+    sheet->runner().openTool("FMTSQL", "a,b");
+    EXPECT_EQ(opened.value(1), "ORCL(2)|a,b|sheet");
+
+    dialogs.clear();
+    sheet->runCommand("acCalculator");
+    sheet->runner().openTool("FMSQLLOAD", "x");
+    ASSERT_EQ(dialogs.shownOf("inform").size(), 2);
+    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "This function is not available yet! (acCalculator)");
+    EXPECT_EQ(dialogs.shownOf("inform")[1].message, "This function is not available yet! (FMSQLLOAD)");
 }
 
 TEST_F(WorksheetTest, AKilledProgramsSheetTextComesBackAtTheNextStart)
