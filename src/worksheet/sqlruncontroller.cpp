@@ -7,29 +7,13 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/statementselect.h"
 #include "worksheet/tfmsql.h"
+#include "worksheet/worksheetcommands.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTableView>
-
-namespace {
-
-// Commands that use the session and so wait while a statement runs on it.
-const char* const kSessionActions[] = {"acexecsql", "acexestatement", "acexeline", "acexecbatch", "accommit",
-                                       "acrollback", "acchangeuser", "actestconn", "acplan", "acexecp",
-                                       "acsqlload", "acobj", "acsqlupdate", "accompileobj", "acsearch",
-                                       "acfiledb", "acdbinfo", "acrefdata", "acsdata", "acdesc", "acoutget",
-                                       "acsavegrid"};
-
-} // namespace
-
-void ShowNotAvailable(const QString& command)
-{
-    DialogService::instance().inform(MessageText("fmsql.notavailable", "This function is not available yet!")
-                                     + QStringLiteral(" (") + command + QLatin1Char(')'));
-}
 
 SqlRunController::SqlRunController(Tfmsql& worksheet)
     : QObject(&worksheet)
@@ -166,9 +150,9 @@ void SqlRunController::attachResult()
 
 void SqlRunController::setRunning(bool running)
 {
-    for (const char* name : kSessionActions) {
-        if (QAction* a = m_worksheet.action(QString::fromLatin1(name)))
-            a->setEnabled(!running);
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        if (command.needsSession)
+            m_worksheet.action(QString::fromLatin1(command.name))->setEnabled(!running);
     }
     if (QAction* a = m_worksheet.action(QStringLiteral("accancel")))
         a->setEnabled(running);

@@ -14,9 +14,6 @@
 class QProgressBar;
 class Tfmsql;
 
-// Tells the user that a command has no implementation in this build.
-void ShowNotAvailable(const QString& command);
-
 class SqlRunController : public QObject, public ExecutionHost {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include "worksheet/editortarget.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
+#include "worksheet/worksheetcommands.h"
 #include "worksheet/worksheetnames.h"
 
 #include <QAction>
@@ -51,81 +52,6 @@ const QString kWindow = QStringLiteral("fmsql");
 
 // The maximum queue number of Save Editor Sequential: asked once, kept for the rest of the run.
 int g_saveQueueMaximum = 0;
-
-struct ActionItem {
-    const char* name;
-    const char* caption;
-    int toolBar; // 0-3, or -1 for menus only
-};
-
-// The worksheet's commands. Shortcuts stay on the main window's menu items, which route here.
-const ActionItem kActions[] = {
-    {"acexecsql", "Execute Selected SQL", 0},
-    {"acexecbatch", "Execute Batch SQL", 0},
-    {"accommit", "Commit", 0},
-    {"acrollback", "Rollback", 0},
-    {"acchangeuser", "Change User", 0},
-    {"acnewts", "New Sheet", 1},
-    {"acclosets", "Close Current Sheet", 1},
-    {"acincblank", "Increase Blank Space", 1},
-    {"acdecblank", "Decrease Blank Space", 1},
-    {"acundo", "Undo", 1},
-    {"accolor", "Color and Fonts", 1},
-    {"acCalculator", "Calculator", 1},
-    {"actsql", "Lookup SQL", 1},
-    {"acfstr", "Format String", 1},
-    {"acfsql", "FastSQL", 1},
-    {"acdbinfo", "DBinfo", 1},
-    {"accommonsql", "Common SQL", 1},
-    {"acfiledb", "xLOB Imp/Exp", 2},
-    {"acexecp", "Exec Proc/Func...", 2},
-    {"acsqlload", "SQL Load", 2},
-    {"acobj", "Object", 2},
-    {"acsqlupdate", "SQL Update", 2},
-    {"acplan", "Explain Plan", 2},
-    {"accompileobj", "Compile Invalid Object", 2},
-    {"acsearch", "Fast Search", 2},
-    {"acihelp", "Input Assistant", 3},
-    {"accsql", "Current SQL", 3},
-    {"acsaveseq", "Save Editor Sequential", 3},
-    {"acclose", "Close", 3},
-    {"acexestatement", "Exetute Current Statement", -1},
-    {"acexeline", "Execute Current Line", -1},
-    {"accancel", "Cancel", 0},
-    {"actestconn", "TEST Connection", -1},
-    {"acoutget", "Get Lines", -1},
-    {"acoutclear", "Clear", -1},
-    {"acrefdata", "Search", -1},
-    {"acsdata", "Search from the Result", -1},
-    {"acdesc", "Description", -1},
-    {"acexpandall", "Expand All", -1},
-    {"accollapseall", "Collapse All", -1},
-    {"achidden", "Hidden", -1},
-    {"acsavegrid", "Save Grid", -1},
-    {"acprintgrid", "Print Grid", -1},
-    {"acsetbookmark", "Add a Bookmark", -1},
-    {"acgobookmark", "Go a Bookmark", -1},
-    {"acfreeabookmark", "Free a BookMark", -1},
-    {"acshowvalue", "Show Value", -1},
-    {"acadj2", "Adjust Width of Field", -1},
-    {"acredo", "Redo", -1},
-    {"accopy", "Copy", -1},
-    {"accut", "Cut", -1},
-    {"acpaste", "Paste", -1},
-    {"acdelete", "Delete", -1},
-    {"acselectall", "Select All", -1},
-    {"acdeletealine", "Delete a Line", -1},
-    {"acrn", "Delete Blank Lines", -1},
-    {"acfind", "Find", -1},
-    {"acreplace", "Replace", -1},
-    {"acgoaline", "Go a Line", -1},
-    {"acuppercase", "Uppercase", -1},
-    {"aclowercase", "Lowercase", -1},
-    {"acclear", "Clear", -1},
-    {"acprint", "Print", -1},
-    {"acload", "Load SQL", -1},
-    {"acsaveit", "Save SQL", -1},
-};
 
 // A busy cursor for the moments the window waits on the server.
 class BusyCursor {
@@ -180,26 +106,22 @@ Tfmsql::~Tfmsql()
 
 void Tfmsql::buildActions()
 {
-    for (const ActionItem& item : kActions) {
-        auto* a = new QAction(QString::fromLatin1(item.caption), this);
-        const QString name = QString::fromLatin1(item.name);
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        auto* a = new QAction(QString::fromLatin1(command.caption), this);
+        const QString name = QString::fromLatin1(command.name);
         a->setObjectName(name);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, name] { routeAction(name); });
+        connect(a, &QAction::triggered, this, [this, &command] { worksheetcommands::Run(*this, command); });
         addAction(a);
         m_actions.insert(name, a);
     }
-    m_actions.value(QStringLiteral("acsaveseq"))->setShortcut(QKeySequence(Qt::Key_F4));
-    // Esc breaks a running statement; while nothing runs the action is off and Esc reaches the editor.
-    QAction* cancel = m_actions.value(QStringLiteral("accancel"));
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    cancel->setEnabled(false);
+    for (const MainMenus::CommandKey& key : MainMenus::worksheetKeys())
+        action(QString::fromLatin1(key.command))->setShortcut(QKeySequence(QString::fromLatin1(key.key)));
+    action(QStringLiteral("accancel"))->setEnabled(false);
 
     m_editorMenu = new QMenu(this);
     m_editorMenu->setObjectName(QStringLiteral("pmeditor"));
-    for (const char* name : {"acundo", "acredo", "", "accut", "accopy", "acpaste", "acdelete", "acselectall", "",
-                             "acdeletealine", "acrn", "acfind", "acreplace", "acgoaline", "acuppercase",
-                             "aclowercase", "acclear", "", "acload", "acsaveit", "acprint"}) {
+    for (const char* name : MainMenus::worksheetEditorMenu()) {
         if (*name)
             m_editorMenu->addAction(action(QString::fromLatin1(name)));
         else
@@ -212,57 +134,6 @@ QAction* Tfmsql::action(const QString& name) const
     return m_actions.value(name);
 }
 
-void Tfmsql::routeAction(const QString& name)
-{
-    TmyEditor* editor = currentEditor();
-    if (name == QLatin1String("acexecsql"))
-        m_run->executeSelected();
-    else if (name == QLatin1String("acexestatement"))
-        m_run->executeStatement();
-    else if (name == QLatin1String("acexeline"))
-        m_run->executeLine();
-    else if (name == QLatin1String("acexecbatch"))
-        m_run->executeBatch();
-    else if (name == QLatin1String("accommit"))
-        m_run->commit();
-    else if (name == QLatin1String("acrollback"))
-        m_run->rollback();
-    else if (name == QLatin1String("accancel"))
-        m_run->cancel();
-    else if (name == QLatin1String("acnewts"))
-        newSheet();
-    else if (name == QLatin1String("acclosets"))
-        closeCurrentSheet();
-    else if (name == QLatin1String("acsaveseq"))
-        saveEditorSequential();
-    else if (name == QLatin1String("acclose"))
-        close();
-    else if (name == QLatin1String("actestconn"))
-        testConnection();
-    else if (name == QLatin1String("actsql"))
-        openTool(QStringLiteral("fmtsql"));
-    else if (name == QLatin1String("acsavegrid"))
-        saveGrid();
-    else if (name == QLatin1String("achidden"))
-        toggleObjectPanel();
-    else if (name == QLatin1String("acihelp"))
-        toggleInputAssistantPanel();
-    else if (name == QLatin1String("acundo") && editor)
-        editor->Undo();
-    else if (name == QLatin1String("acredo") && editor)
-        editor->Redo();
-    else if (name == QLatin1String("accopy") && editor)
-        editor->CopyToClipboard();
-    else if (name == QLatin1String("accut") && editor)
-        editor->CutToClipboard();
-    else if (name == QLatin1String("acpaste") && editor)
-        editor->PasteFromClipboard();
-    else if (name == QLatin1String("acselectall") && editor)
-        editor->SelectAll();
-    else
-        ShowNotAvailable(name);
-}
-
 void Tfmsql::runCommand(const QString& actionName)
 {
     if (QAction* a = action(actionName); a && a->isEnabled())
@@ -271,12 +142,12 @@ void Tfmsql::runCommand(const QString& actionName)
 
 void Tfmsql::gotoBookmark(const QString&)
 {
-    ShowNotAvailable(QStringLiteral("acgobookmark"));
+    worksheetcommands::ShowNotAvailable(QStringLiteral("acgobookmark"));
 }
 
 void Tfmsql::freeBookmark(const QString&)
 {
-    ShowNotAvailable(QStringLiteral("acfreeabookmark"));
+    worksheetcommands::ShowNotAvailable(QStringLiteral("acfreeabookmark"));
 }
 
 void Tfmsql::insertAtCaret(const QString& text)
@@ -371,9 +242,9 @@ QWidget* Tfmsql::buildToolBars()
     for (QHBoxLayout* row : rowLayouts)
         row->addStretch(1);
     ToolBar3 = bars[2];
-    for (const ActionItem& item : kActions) {
-        if (item.toolBar >= 0)
-            bars[item.toolBar]->addAction(action(QString::fromLatin1(item.name)));
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        if (command.toolBar >= 0)
+            bars[command.toolBar]->addAction(action(QString::fromLatin1(command.name)));
     }
     // Undo carries the editor menu as its drop-down.
     if (auto* undo = qobject_cast<QToolButton*>(bars[1]->widgetForAction(action(QStringLiteral("acundo"))))) {
@@ -733,7 +604,7 @@ void Tfmsql::replaceEditorText(const QString& text, int caretLine)
 
 bool Tfmsql::compileObject(const QString&, const QString&, const QString&)
 {
-    ShowNotAvailable(QStringLiteral("CompileObject"));
+    worksheetcommands::ShowNotAvailable(QStringLiteral("CompileObject"));
     return false;
 }
 
@@ -758,7 +629,7 @@ std::unique_ptr<QDialog> Tfmsql::openTool(const QString& name, const QString& ar
 {
     std::unique_ptr<QDialog> tool = m_main.tools().create(name, *m_context, argument, this);
     if (!tool) {
-        ShowNotAvailable(name);
+        worksheetcommands::ShowNotAvailable(name);
         return nullptr;
     }
     tool->exec();

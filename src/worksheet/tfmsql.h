@@ -102,6 +102,9 @@ public:
     void flushRecovery();
 
     void testConnection();
+    // Hidden (the object search panel) and Input Assistant.
+    void toggleObjectPanel();
+    void toggleInputAssistantPanel();
     // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
     // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
@@ -131,9 +134,6 @@ private:
     QWidget* buildToolBars();
     QWidget* buildResultArea();
     QWidget* buildInputAssistantPanel();
-    void routeAction(const QString& name);
-    void toggleObjectPanel();
-    void toggleInputAssistantPanel();
     void closeInputAssistantPanel();
     void updateCaretPanel();
     void registerInWindowList();

@@ -1,5 +1,6 @@
 // The worksheet window: set-up on a scripted Oracle session and on a real SQLite file, the
 // editor-only worksheet, the close question, sheets, Test Connection, the history hook and recovery.
+#include "app/mainmenus.h"
 #include "app/tfmmain.h"
 #include "app/windowlist.h"
 #include "base/tsqld01.h"
@@ -15,6 +16,7 @@
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
+#include "worksheet/worksheetcommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -334,6 +336,35 @@ TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
     EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
+}
+
+// The main window's menus and the worksheet's own menu and keys name commands of the one table, and
+// every command of the table is an action of the worksheet, so a misspelt name cannot go unnoticed.
+TEST_F(WorksheetTest, MenusAndKeysNameCommandsOfTheTable)
+{
+    auto sheet = openWorksheet();
+    QStringList named;
+    for (const QAction* item : main->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (!item->data().toString().isEmpty())
+            named << item->data().toString();
+    }
+    EXPECT_GT(named.size(), 40);
+    for (const char* name : MainMenus::worksheetEditorMenu()) {
+        if (*name)
+            named << name;
+    }
+    for (const MainMenus::CommandKey& key : MainMenus::worksheetKeys())
+        named << key.command;
+    for (const QString& name : named)
+        EXPECT_TRUE(worksheetcommands::Find(name)) << name.toStdString();
+    QStringList seen;
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        EXPECT_FALSE(seen.contains(command.name)) << command.name;
+        seen << command.name;
+        EXPECT_TRUE(sheet->action(command.name)) << command.name;
+    }
+    EXPECT_EQ(sheet->action("accancel")->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(sheet->action("acsaveseq")->shortcut(), QKeySequence(Qt::Key_F4));
 }
 
 // What a tool window does to the worksheet's editor through its context: replacing the text is one
