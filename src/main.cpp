@@ -1,8 +1,11 @@
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
+#include "tools/utilitytools.h"
+#include "transfer/transfertools.h"
 #include "worksheet/sharedfolder.h"
 #include "worksheet/tfmsqlfactory.h"
+#include "worksheet/worksheettools.h"
 
 #include <QDir>
 #include <QScreen>
@@ -17,6 +20,10 @@ int main(int argc, char** argv)
     TfmsqlFactory& worksheets = *factory;
     window.setWorksheetFactory(std::move(factory));
     NoticeOtherInstance(worksheets.recovery());
+    // Each subsystem's tool windows, which worksheets open by name.
+    RegisterWorksheetTools(window.tools(), window.settings());
+    RegisterTransferTools(window.tools());
+    RegisterUtilityTools(window.tools());
     // Sheet texts of a run that crashed or was killed come back before anything else is asked.
     OfferRecoveredTexts(window, worksheets);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.

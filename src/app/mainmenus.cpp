@@ -108,7 +108,29 @@ const MainMenus::RoutedItem kSessionItems[] = {
     {"Process1", "DBInfo", "Ctrl+I", "acdbinfo"},
 };
 
+const char* const kWorksheetEditorMenu[] = {"acundo", "acredo", "", "accut", "accopy", "acpaste", "acdelete",
+                                           "acselectall", "", "acdeletealine", "acrn", "acfind", "acreplace",
+                                           "acgoaline", "acuppercase", "aclowercase", "acclear", "", "acload",
+                                           "acsaveit", "acprint"};
+
+// The menu items above carry the editing and execution keys; these have no menu item. Esc breaks a
+// running statement (while nothing runs its command is off and Esc reaches the editor).
+const MainMenus::CommandKey kWorksheetKeys[] = {
+    {"acsaveseq", "F4"},
+    {"accancel", "Esc"},
+};
+
 } // namespace
+
+std::span<const char* const> MainMenus::worksheetEditorMenu()
+{
+    return kWorksheetEditorMenu;
+}
+
+std::span<const MainMenus::CommandKey> MainMenus::worksheetKeys()
+{
+    return kWorksheetKeys;
+}
 
 QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list)
 {
@@ -166,6 +188,7 @@ void MainMenus::addRoutedItems(QMenu* menu, QList<QAction*>& group, std::span<co
         QAction* action = addCommand(menu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
                                      keysOf(item.key));
         const QString command = QString::fromLatin1(item.command);
+        action->setData(command); // the worksheet command it runs
         connect(action, &QAction::triggered, this, [this, command] {
             if (WorksheetServices* worksheet = activeWorksheet())
                 worksheet->runCommand(command);

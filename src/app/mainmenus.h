@@ -56,6 +56,15 @@ public:
     // A menu item that runs the active worksheet's command of the same name.
     struct RoutedItem;
 
+    // The worksheet's own menu and keys, by command name: its editor's pop-up menu (an empty name is a
+    // separator), and the keys its commands carry themselves, which act inside the worksheet only.
+    struct CommandKey {
+        const char* command;
+        const char* key;
+    };
+    static std::span<const char* const> worksheetEditorMenu();
+    static std::span<const CommandKey> worksheetKeys();
+
 private:
     void buildMenus();
     void buildToolBars();

@@ -612,3 +612,36 @@ void SqlExecutor::wait()
 {
     m_runner.wait();
 }
+
+bool SqlExecutor::runWork(std::function<void()> work, std::function<void(const QString&)> done, bool usesResult)
+{
+    if (isBusy())
+        return false;
+    m_runner.setSession(m_host.session());
+    if (usesResult)
+        m_host.detachResult();
+    setRunning(true);
+    auto error = std::make_shared<QString>();
+    const bool started = m_runner.start(
+        [error, work = std::move(work)] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                *error = errorText(e);
+            }
+        },
+        [this, error, usesResult, done = std::move(done)] {
+            if (usesResult)
+                m_host.attachResult();
+            // Not running any more before `done`, which may start the next piece of work.
+            setRunning(false);
+            if (done)
+                done(*error);
+        });
+    if (!started) {
+        if (usesResult)
+            m_host.attachResult();
+        setRunning(false);
+    }
+    return started;
+}

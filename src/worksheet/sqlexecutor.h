@@ -58,6 +58,10 @@ public:
     // Runs a tool window's statement on `query` and waits for it while the window keeps answering.
     // Returns the bare error message, empty on success.
     QString runSqlForWindow(db::Query* query, const QString& text, bool showErrors, bool openAsQuery);
+    // Runs a tool window's work on the worker with the worksheet shown busy as for a statement, then
+    // `done` with the work's error text. With `usesResult` the grid lets go of the result meanwhile.
+    // False, calling neither, while the worker is busy.
+    bool runWork(std::function<void()> work, std::function<void(const QString& error)> done, bool usesResult);
 
     // Breaks the running statement; a batch stops after it.
     void cancel();

@@ -2,9 +2,8 @@
 
 #include "app/dialogs.h"
 #include "app/translateform.h"
-#include "editor/tmyeditor.h"
+#include "app/worksheetcontext.h"
 #include "worksheet/historylistmodel.h"
-#include "worksheet/tfmsql.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -38,9 +37,9 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
-Tfmtsql::Tfmtsql(Tfmsql& worksheet, const QString& historyPath, QWidget* parent)
+Tfmtsql::Tfmtsql(WorksheetContext& context, const QString& historyPath, QWidget* parent)
     : QDialog(parent)
-    , m_worksheet(worksheet)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("fmtsql"));
     setWindowTitle(QStringLiteral("LookUp SQL"));
@@ -101,7 +100,10 @@ void Tfmtsql::buildLayout()
     ckc1 = named(new QCheckBox(QStringLiteral("Search from result"), cause), "ckc1");
     texts->addWidget(ckc1, 2, 0, 1, 2);
     causeLayout->addLayout(texts, 1);
-    for (auto [box, edit] : {std::pair{ck1, eddstr}, std::pair{ck3, edcstr}}) {
+    for (const auto& pair : {std::pair{ck1, eddstr}, std::pair{ck3, edcstr}}) {
+        // Plain variables: clang 14 refuses structured bindings in a lambda's capture.
+        QCheckBox* box = pair.first;
+        QLineEdit* edit = pair.second;
         tickToggled(box, edit);
         connect(box, &QCheckBox::toggled, this, [this, box, edit] { tickToggled(box, edit); });
     }
@@ -277,15 +279,11 @@ void Tfmtsql::waitForSearch()
 
 void Tfmtsql::addTicked()
 {
-    TmyEditor* editor = m_worksheet.currentEditor();
-    if (editor) {
-        QString text = editor->Text();
-        for (const QString& statement : m_model->tickedStatements())
-            text = text.isEmpty() ? statement : text + QStringLiteral("\r\n\r\n\r\n") + statement;
-        if (text != editor->Text()) {
-            editor->SetTextUndoable(text);
-            editor->SetCaretXY(SkyPos{1, editor->Document().LineCount()});
-        }
-    }
+    const QString before = m_context.editorText();
+    QString text = before;
+    for (const QString& statement : m_model->tickedStatements())
+        text = text.isEmpty() ? statement : text + QStringLiteral("\r\n\r\n\r\n") + statement;
+    if (text != before)
+        m_context.replaceEditorText(text, -1); // the caret at the start of the last line
     accept();
 }

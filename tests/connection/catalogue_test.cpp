@@ -1,6 +1,5 @@
 #include "base/tsqld01.h"
 #include "connection/connectioncatalogue.h"
-#include "connection/databaselabel.h"
 #include "connection/passwordseal.h"
 #include "connection/tnsnamesfile.h"
 
@@ -198,17 +197,6 @@ TEST(ConnectionCatalogueNames, TnsEntryFollowsTheTemplateWithoutTheRemark)
     const QString partial = ConnectionCatalogue::tnsEntry(QStringLiteral("dbhost"));
     EXPECT_TRUE(partial.startsWith(QStringLiteral("dbhost =\r\n"))) << "a string without \":\" still gives an entry";
     EXPECT_TRUE(partial.contains(QStringLiteral("(PORT = )")));
-}
-
-TEST(DatabaseLabel, LocalFilesAreNamedByTheirFileName)
-{
-    db::ConnectParams record;
-    record.server = QStringLiteral("10.0.0.5:1521:ORCL");
-    record.direct = true;
-    EXPECT_EQ(DatabaseLabel(record, 2), QStringLiteral("10.0.0.5_1521_ORCL(2)"));
-    record.kind = db::ConnectParams::Kind::Local;
-    record.server = QStringLiteral("/home/ann/work/local.db");
-    EXPECT_EQ(DatabaseLabel(record, 3), QStringLiteral("local.db(3)"));
 }
 
 TEST(PasswordSeal, TheKeyIsPrivateAndABadKeyFileRemembersNothing)

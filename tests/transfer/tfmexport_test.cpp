@@ -2,6 +2,7 @@
 #include "readers.h"
 
 #include "common/guitest.h"
+#include "common/recordingcontext.h"
 #include "common/scripteddialogs.h"
 #include "db/gridmodel.h"
 #include "common/localdb.h"
@@ -27,12 +28,14 @@ protected:
         testApplication();
         ExportFixture::SetUp();
         Tfmexport::setFileOpener([this](const QString& path) { opened << path; });
+        context.lent.session = &session;
+        context.lent.result = &query;
     }
     void TearDown() override { Tfmexport::setFileOpener({}); }
 
     std::unique_ptr<Tfmexport> open(Tfmexport::EditorTarget editor = {}, const QString& title = {})
     {
-        auto d = std::make_unique<Tfmexport>(&query, std::move(editor), title);
+        auto d = std::make_unique<Tfmexport>(context, &query, std::move(editor), title);
         d->show();
         return d;
     }
@@ -61,10 +64,12 @@ protected:
     }
 
     ScriptedDialogs dialogs;
+    RecordingContext context;
     QStringList opened;
 };
 
-// A grid on a result, checked by Qt's model tester, and how its bound controls were switched.
+// A grid on a result, checked by Qt's model tester, and how it was switched off and on around an export
+// (the worksheet's grid lets go of its result while work that reads it runs).
 struct WatchedGrid {
     // With `fetcher`, the grid leaves fetching to it, as a worksheet's grid leaves it to its worker.
     explicit WatchedGrid(db::Dataset& dataset, std::function<void()> fetcher = {})
@@ -73,7 +78,13 @@ struct WatchedGrid {
             model.setFetcher(std::move(fetcher));
         model.setDataset(&dataset);
     }
-    void bind(Tfmexport& dialog) { dialog.setBoundControls([this](bool on) { switched << on; }); }
+    void bind(RecordingContext& context, db::Dataset& dataset)
+    {
+        context.onResultHeld = [this, &dataset](bool held) {
+            switched << !held;
+            model.setDataset(held ? nullptr : &dataset);
+        };
+    }
 
     db::GridModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -310,8 +321,8 @@ TEST_F(ExportDialog, exportsEveryRecordOfAPartlyFetchedResultAndTheGridHearsOfTh
 {
     result({"ID", "NAME", "C"}, rowsOf(95), 10);
     WatchedGrid grid(query);
+    grid.bind(context, query);
     auto d = open();
-    grid.bind(*d);
     child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeHtml);
     child<QLineEdit>(*d, "edefile")->setText(folder.file("out.htm"));
     ASSERT_TRUE(runExport(*d));
@@ -353,8 +364,10 @@ TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
                        "select i from n where i <= 5000 or i % 1000000000000 = 0");
         endless.open();
         WatchedGrid grid(endless, [] {});
-        auto d = std::make_unique<Tfmexport>(&endless);
-        grid.bind(*d);
+        grid.bind(context, endless);
+        context.lent.session = local.get();
+        context.lent.result = &endless;
+        auto d = std::make_unique<Tfmexport>(context, &endless);
         d->show();
         child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
         child<QLineEdit>(*d, "edefile")->setText(folder.file("endless.csv"));
@@ -384,8 +397,8 @@ TEST_F(ExportDialog, closingTheDialogDuringAnExportGivesTheDatasetBackToItsGrid)
 {
     result({"ID", "NAME", "C"}, rowsOf(100000), 50);
     WatchedGrid grid(query);
+    grid.bind(context, query);
     auto d = open();
-    grid.bind(*d);
     child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
     child<QLineEdit>(*d, "edefile")->setText(folder.file("out.csv"));
     child<QPushButton>(*d, "btok")->click();

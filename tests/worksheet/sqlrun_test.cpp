@@ -9,12 +9,15 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/sqlruncontroller.h"
 #include "transfer/tfmexport.h"
+#include "tools/utilitytools.h"
+#include "transfer/transfertools.h"
 #include "worksheet/tfmsql.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -39,6 +42,7 @@ protected:
         main = std::make_unique<Tfmmain>(dir.folder(), options);
         if (fetchRows > 0)
             main->settings().fetchRows = fetchRows;
+        RegisterTransferTools(main->tools());
         sheet = new Tfmsql(*main, nullptr);
         db::ConnectParams record;
         record.kind = db::ConnectParams::Kind::Local;
@@ -93,7 +97,7 @@ TEST_F(SqlRunWindow, TheThreeSelectionCommandsRunTheirTextIntoTheGrid)
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("1 record(s)"));
     EXPECT_TRUE(sheet->statusText(2).endsWith(QStringLiteral(" msec(s)")));
     EXPECT_EQ(sheet->resultModel()->rowCount(), 1);
-    EXPECT_TRUE(sheet->activityLog().contains(QStringLiteral("select * from dual")));
+    EXPECT_TRUE(sheet->context().activityLog().contains(QStringLiteral("select * from dual")));
 
     type(QStringLiteral("create table t(a integer)\n\ninsert into t values(1)\n"
                         "-- a second row\ninsert into t values(2)\n\nselect * from t"),
@@ -169,6 +173,22 @@ TEST_F(SqlRunWindow, ABatchShowsItsProgressAndSummary)
     EXPECT_FALSE(progress->isVisible());
 }
 
+// Without a stand-in the batch parameters come from the dialog the worksheet opens by name.
+TEST_F(SqlRunWindow, TheBatchParameterDialogIsOpenedByName)
+{
+    RegisterUtilityTools(main->tools());
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("edtag"))->setText(QStringLiteral("T1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btgo"))->click();
+    });
+    type(QStringLiteral("select 1;\nselect 2;\n"));
+    command("acexecbatch");
+    EXPECT_TRUE(sheet->context().activityLog().contains(QStringLiteral("/*Tag:T1,2*/")))
+        << sheet->context().activityLog().toStdString();
+}
+
 TEST_F(SqlRunWindow, ClosingWhileAStatementRunsAsksToCancelItFirst)
 {
     type(kEndless);
@@ -189,7 +209,7 @@ TEST_F(SqlRunWindow, TheNavigatorsLastFetchesEverythingAndShowsTheFullCount)
     type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                         "select i from n"));
     command("acexecsql");
-    const int step = sheet->fetchRows();
+    const int step = sheet->context().fetchRows();
     ASSERT_GT(step, 0);
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("-1 record(s)"));
     EXPECT_EQ(sheet->resultModel()->rowCount(), step);
@@ -368,7 +388,7 @@ TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWa
     EXPECT_FALSE(enabled("acexecsql"));
     sheet->runCommand(QStringLiteral("acexecsql"));
     EXPECT_FALSE(sheet->runner().executor().runStatement(QStringLiteral("select 7"), true));
-    EXPECT_EQ(sheet->qumain()->sql().join(u' '), kSlowRows);
+    EXPECT_EQ(sheet->context().qumain()->sql().join(u' '), kSlowRows);
 
     sheet->action(QStringLiteral("accancel"))->trigger();
     waitIdle();

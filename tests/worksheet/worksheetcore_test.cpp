@@ -6,6 +6,7 @@
 #include "common/tempfolder.h"
 #include "platform/atomicfile.h"
 #include "worksheet/connectionsettings.h"
+#include "worksheet/databaselabel.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/recoverywriter.h"
 #include "worksheet/sharedfolder.h"
@@ -67,6 +68,17 @@ TEST(ConnectionSettings, EveryValueIsCheckedAgainstItsRange)
     EXPECT_EQ(CheckedPopupCount(10), 10);
     EXPECT_EQ(CheckedListLength(14), 100);
     EXPECT_EQ(CheckedListLength(200), 200);
+}
+
+TEST(DatabaseLabel, LocalFilesAreNamedByTheirFileName)
+{
+    db::ConnectParams record;
+    record.server = QStringLiteral("10.0.0.5:1521:ORCL");
+    record.direct = true;
+    EXPECT_EQ(DatabaseLabel(record, 2), QStringLiteral("10.0.0.5_1521_ORCL(2)"));
+    record.kind = db::ConnectParams::Kind::Local;
+    record.server = QStringLiteral("/home/ann/work/local.db");
+    EXPECT_EQ(DatabaseLabel(record, 3), QStringLiteral("local.db(3)"));
 }
 
 TEST(WorksheetNames, CaptionsAndSequentialFiles)
