@@ -95,7 +95,7 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     : QDialog(parent), m_dataset(dataset), m_editor(std::move(editor))
 {
     setObjectName(QStringLiteral("fmexport"));
-    setWindowTitle(QStringLiteral("Export Data"));
+    setWindowTitle(MessageText("fmexport.title", "Export Data"));
     const auto named = [this](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;

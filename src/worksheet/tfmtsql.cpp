@@ -1,6 +1,7 @@
 #include "worksheet/tfmtsql.h"
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/translateform.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/historylistmodel.h"
@@ -43,7 +44,7 @@ Tfmtsql::Tfmtsql(Tfmsql& worksheet, const QString& historyPath, QWidget* parent)
     , m_worksheet(worksheet)
 {
     setObjectName(QStringLiteral("fmtsql"));
-    setWindowTitle(QStringLiteral("LookUp SQL"));
+    setWindowTitle(MessageText("fmtsql.title", "LookUp SQL"));
     buildLayout();
     edfile->setText(historyPath);
     resize(760, 520);
@@ -268,8 +269,8 @@ void Tfmtsql::finish()
     const int count = int(outcome.records.size());
     m_model->setRecords(std::move(outcome.bytes), std::move(outcome.records));
     const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startedMs;
-    m_status->setText(QString::number(count) + QStringLiteral(" record(s),") + QString::number(elapsed)
-                      + QStringLiteral(" msec(s)."));
+    m_status->setText(MessageText("fmtsql.status", "<1> record(s),<2> msec(s).",
+                                  {QString::number(count), QString::number(elapsed)}));
 }
 
 void Tfmtsql::waitForSearch()
