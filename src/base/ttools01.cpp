@@ -593,6 +593,63 @@ QString Ttools01::ReadValue(const KeyDocument& doc, const QString& section, cons
     return value;
 }
 
+Ttools01::KeyIndex Ttools01::IndexKeys(const KeyDocument& doc)
+{
+    // The same walk as ReadKey's: a header starts a section (a repeated one is out of reach), a key
+    // line starts a value, other lines continue it, and a stop line ends the section for reading.
+    KeyIndex index;
+    // The keys of the section being read; the index only grows at a header, where this is set again.
+    QHash<QString, QString>* keys = nullptr;
+    QString key;
+    QString value;
+    bool inValue = false;
+    auto endValue = [&] {
+        if (inValue && !keys->contains(key))
+            keys->insert(key, value);
+        inValue = false;
+    };
+    for (const QString& line : doc) {
+        switch (lineKind(line)) {
+        case LineKind::Header: {
+            endValue();
+            const QString section = UpperText(trimmedView(line).sliced(1).toString());
+            keys = index.contains(section) ? nullptr : &index[section];
+            break;
+        }
+        case LineKind::Stop:
+            endValue();
+            keys = nullptr;
+            break;
+        case LineKind::Key:
+            endValue();
+            if (keys) {
+                key = UpperText(keyText(line).toString());
+                value = firstValueLine(line).toString();
+                inValue = true;
+            }
+            break;
+        case LineKind::Text:
+        case LineKind::BareHash:
+            if (inValue) {
+                value += QLatin1String("\r\n");
+                value += unescaped(line);
+            }
+            break;
+        }
+    }
+    endValue();
+    return index;
+}
+
+QString Ttools01::IndexedValue(const KeyIndex& index, const QString& section, const QString& key)
+{
+    const QString upperKey = upperTrimmed(key);
+    if (upperKey.isEmpty())
+        return {};
+    const auto keys = index.constFind(upperTrimmed(section));
+    return keys == index.constEnd() ? QString() : keys->value(upperKey);
+}
+
 QStringList Ttools01::SectionKeys(const KeyDocument& doc, const QString& section)
 {
     constexpr int kMaxKeys = 1001;

@@ -2,6 +2,7 @@
 // The text and configuration toolbox: the key-document operations behind every settings file,
 // the language table and the SQL library, the field splitters, and the text rules they share.
 // Nothing here raises an error: outcomes come back through status texts and output arguments.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,15 @@ public:
     // The key names of a section, enumerated with ReadKey: the first in upper case, the others as
     // stored. Stops after 1001 names, since enumeration is quadratic in the section's size.
     static QStringList SectionKeys(const KeyDocument& doc, const QString& section);
+
+    // Every value of a document as ReadKey finds it, read in one pass: by upper-cased section name
+    // (the first section of a name), then by upper-cased key name (the first key of a name in it).
+    // For documents looked up far more often than they change, such as the language table.
+    using KeyIndex = QHash<QString, QHash<QString, QString>>;
+    static KeyIndex IndexKeys(const KeyDocument& doc);
+    // The value ReadKey would give, from an index; names are matched as ReadKey matches them, and a
+    // blank section name finds nothing.
+    static QString IndexedValue(const KeyIndex& index, const QString& section, const QString& key);
 
     // Shorthands for callers that need only the value, or only to replace a value.
     static QString ReadValue(const KeyDocument& doc, const QString& section, const QString& key);

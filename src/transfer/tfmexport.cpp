@@ -97,7 +97,7 @@ Tfmexport::Tfmexport(WorksheetContext& context, db::Dataset* dataset, EditorTarg
     : QDialog(parent), m_context(context), m_dataset(dataset), m_editor(std::move(editor))
 {
     setObjectName(QStringLiteral("fmexport"));
-    setWindowTitle(QStringLiteral("Export Data"));
+    setWindowTitle(MessageText("fmexport.title", "Export Data"));
     const auto named = [this](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;

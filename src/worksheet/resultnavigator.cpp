@@ -1,6 +1,7 @@
 #include "worksheet/resultnavigator.h"
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "worksheet/sqlruncontroller.h"
@@ -81,7 +82,8 @@ void ResultNavigator::last()
         return;
     if (m_result.allFetched()) {
         moveTo(m_result.recordCount() - 1);
-        m_run.setStatusText(1, QString::number(m_result.recordCount()) + QStringLiteral(" record(s)"));
+        m_run.setStatusText(1,
+                            MessageText("fmsql.records", "<1> record(s)", {QString::number(m_result.recordCount())}));
         return;
     }
     m_run.fetchLast();

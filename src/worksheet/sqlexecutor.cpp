@@ -42,8 +42,8 @@ void postEditing(db::Query* q)
 QString countText(const StatementOutcome& o)
 {
     if (o.kind == StatementOutcome::Kind::Query)
-        return QString::number(o.count) + QStringLiteral(" record(s)");
-    return QString::number(o.count) + QStringLiteral(" record(s) affected");
+        return MessageText("fmsql.records", "<1> record(s)", {QString::number(o.count)});
+    return MessageText("fmsql.recordsaffected", "<1> record(s) affected", {QString::number(o.count)});
 }
 
 } // namespace
@@ -52,7 +52,7 @@ SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent)
 {
     m_ticker.setInterval(100);
     connect(&m_ticker, &QTimer::timeout, this, [this] {
-        m_host.setStatusText(2, QString::number(m_runner.elapsed()) + QStringLiteral(" msec(s)"));
+        m_host.setStatusText(2, MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(m_runner.elapsed())}));
         if (m_runner.isBusy())
             drain(m_run.showErrors, m_run.batch);
     });
@@ -377,7 +377,7 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
         ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
         : countText(o);
-    const QString panel2 = QString::number(o.elapsedMs) + QStringLiteral(" msec(s)");
+    const QString panel2 = MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(o.elapsedMs)});
     if (panels) {
         m_host.setStatusText(1, panel1);
         m_host.setStatusText(2, panel2);
@@ -525,7 +525,8 @@ bool SqlExecutor::startFetch(int rows, std::function<void(db::Query&)> fetched)
             setRunning(false);
             q->appendFetched(std::move(outcome->chunk));
             if (outcome->cancelled) {
-                m_host.setStatusText(1, QString::number(q->recordCount()) + QStringLiteral(" record(s)"));
+                m_host.setStatusText(
+                    1, MessageText("fmsql.records", "<1> record(s)", {QString::number(q->recordCount())}));
             } else if (!outcome->error.isEmpty()) {
                 m_host.showError(outcome->error, QStringLiteral("Error"));
             } else if (fetched) {
@@ -549,7 +550,7 @@ bool SqlExecutor::fetchLast()
         return false;
     return startFetch(std::numeric_limits<int>::max(), [this](db::Query& query) {
         query.last();
-        m_host.setStatusText(1, QString::number(query.recordCount()) + QStringLiteral(" record(s)"));
+        m_host.setStatusText(1, MessageText("fmsql.records", "<1> record(s)", {QString::number(query.recordCount())}));
         emit lastFetched();
     });
 }

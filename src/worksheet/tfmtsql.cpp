@@ -1,6 +1,7 @@
 #include "worksheet/tfmtsql.h"
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/translateform.h"
 #include "app/worksheetcontext.h"
 #include "worksheet/historylistmodel.h"
@@ -42,7 +43,7 @@ Tfmtsql::Tfmtsql(WorksheetContext& context, const QString& historyPath, QWidget*
     , m_context(context)
 {
     setObjectName(QStringLiteral("fmtsql"));
-    setWindowTitle(QStringLiteral("LookUp SQL"));
+    setWindowTitle(MessageText("fmtsql.title", "LookUp SQL"));
     buildLayout();
     edfile->setText(historyPath);
     resize(760, 520);
@@ -262,8 +263,8 @@ void Tfmtsql::finish()
     m_model->setRecords(std::move(outcome.records));
     const int count = m_model->rowCount();
     const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startedMs;
-    m_status->setText(QString::number(count) + QStringLiteral(" record(s),") + QString::number(elapsed)
-                      + QStringLiteral(" msec(s)."));
+    m_status->setText(MessageText("fmtsql.status", "<1> record(s),<2> msec(s).",
+                                  {QString::number(count), QString::number(elapsed)}));
 }
 
 void Tfmtsql::waitForSearch()

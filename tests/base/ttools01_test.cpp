@@ -133,6 +133,48 @@ TEST(Ttools01ReadKey, EmptyOrMissingDocumentReadsNothing)
     EXPECT_TRUE(value.isEmpty() && nextKey.isEmpty() && nextSection.isEmpty());
 }
 
+TEST(Ttools01IndexKeys, GivesWhatReadKeyGivesForEveryName)
+{
+    const KeyDocument doc = {
+        QStringLiteral("[Before]:no section yet"),
+        QStringLiteral("  #files  "),
+        QStringLiteral("text before the first key"),
+        QStringLiteral("[ExecutedSQL]:select 1"),
+        QStringLiteral("  [b ]:two  "),
+        QStringLiteral("line2"),
+        QStringLiteral("\\#escaped"),
+        QStringLiteral("#"),
+        QString(),
+        QStringLiteral("[B]:a repeated key is out of reach"),
+        QStringLiteral("[C] :no colon"),
+        QStringLiteral("[]:no name"),
+        QStringLiteral("*stop"),
+        QStringLiteral("[Hidden]:h"),
+        QStringLiteral("# Spaced"),
+        QStringLiteral("[S]:s"),
+        QStringLiteral("#FILES"),
+        QStringLiteral("[Again]:a repeated section is out of reach"),
+        QStringLiteral("#last"),
+        QStringLiteral("[K]:k"),
+    };
+    const Ttools01::KeyIndex index = Ttools01::IndexKeys(doc);
+    // (A blank section name is left out: ReadKey would take the bare "#" line for its header.)
+    const QStringList sections = {"files", " FILES ", "Files", "Spaced", " Spaced", "last", "missing", ""};
+    const QStringList keys = {"executedsql", "B", " b ", "c", "", "hidden", "before", "again", "s", "k", "missing"};
+    int found = 0;
+    for (const QString& section : sections) {
+        for (const QString& key : keys) {
+            const QString expected = Ttools01::ReadValue(doc, section, key);
+            EXPECT_EQ(Ttools01::IndexedValue(index, section, key), expected)
+                << section.toStdString() << "/" << key.toStdString();
+            found += expected.isEmpty() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(found, 3 * 4 + 1) << "the table reaches values, not only misses";
+    EXPECT_EQ(Ttools01::IndexedValue(index, QStringLiteral("files"), QStringLiteral("b")),
+              QStringLiteral("two  \r\nline2\r\n#escaped\r\n#\r\n"));
+}
+
 struct EditCase {
     const char* name;
     QStringList before;
