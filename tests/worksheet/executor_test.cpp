@@ -234,7 +234,25 @@ TEST_F(ExecutorTest, WorkstationCommands)
         EXPECT_EQ(host.logs.last().status, TSQLD01::Fail) << text;
         EXPECT_TRUE(host.history.isEmpty()) << text;
     }
-    EXPECT_EQ(host.editor.size(), 1);
+    EXPECT_EQ(host.editor.size(), 5) << "a failure or a tool window adds nothing to the editor";
+}
+
+// The result text of a program, file or shell command, and "Wrong Command!", went only to the status bar.
+TEST_F(ExecutorTest, EveryCommandModesResultTextIsAddedToTheEditorLikeRandomNumbers)
+{
+    struct Case {
+        const char* statement;
+        const char* result;
+    } cases[] = {{"CMD (0,xterm)", "Error Level:0"},
+                 {"CMD (1,0,open,/tmp/a.txt,,/tmp)", "Error Level:0"},
+                 {"CMD (2,true)", "Error Level:0"},
+                 {"CMD (9,x)", "Wrong Command!"}};
+    for (const Case& c : cases) {
+        host.editor.clear();
+        ASSERT_TRUE(runSql(QString::fromUtf8(c.statement))) << c.statement;
+        EXPECT_EQ(host.panels[1], QString::fromUtf8(c.result)) << c.statement;
+        EXPECT_EQ(host.editor, QStringList{QString::fromUtf8(c.result)}) << c.statement;
+    }
 }
 
 TEST_F(ExecutorTest, ThePostQuestionAppliesDiscardsOrStopsWithoutEndingTheTransaction)
