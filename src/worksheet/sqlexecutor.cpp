@@ -186,6 +186,10 @@ bool SqlExecutor::runBatch(const QString& text)
     }
     if (!go)
         return false;
+    if (const QString problem = batchTagProblem(p.tag); !problem.isEmpty()) {
+        m_host.showError(problem, QStringLiteral("Error"));
+        return false;
+    }
     Run run;
     run.pieces = batchsplit::Split(script, p.separator);
     run.batch = true;
@@ -193,6 +197,25 @@ bool SqlExecutor::runBatch(const QString& text)
     run.tag = p.tag;
     run.errorLimit = limit;
     return startRun(std::move(run));
+}
+
+// The tag goes into a comment in front of every statement: "*/" in it would end that comment and send the
+// rest as SQL. Letters, digits, "_", "-", "." and blanks are all a tag needs.
+QString SqlExecutor::batchTagProblem(const QString& tag)
+{
+    if (tag.contains(QLatin1String("*/")))
+        return MessageText("fmsql.tagcomment", "The tag '<1>' holds '*/', which would end the comment it is sent in.")
+            .replace(QLatin1String("<1>"), tag);
+    for (const char32_t c : tag.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isDigit(c) || c == u'_' || c == u'-' || c == u'.' || c == u' ')
+            continue;
+        const QString shown = QChar::isPrint(c) ? QString::fromUcs4(&c, 1)
+                                                : QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        return MessageText("fmsql.tagchar", "The tag '<1>' holds '<2>': a tag may hold only letters, digits, '_', '-', '.' and blanks.")
+            .replace(QLatin1String("<1>"), tag)
+            .replace(QLatin1String("<2>"), shown);
+    }
+    return {};
 }
 
 QString SqlExecutor::Run::pieceText(int index) const

@@ -64,6 +64,8 @@ public:
     // Waits until the running work has ended.
     void wait();
 
+    // Why a batch tag can not be sent in its comment (the message), or empty when it can.
+    static QString batchTagProblem(const QString& tag);
     // The text the executor sends for a query ("SELECT", "WITH") and for everything else, by keyword.
     static bool isQueryKeyword(const QString& keyword);
     static QString keywordOf(const QString& text);

@@ -461,3 +461,31 @@ TEST_F(ScriptedExecutorTest, CommitRollbackTagsAndMaskedPasswords)
     EXPECT_EQ(host.logs.last().status, TSQLD01::Fail);
     EXPECT_EQ(host.errors.size(), 2);
 }
+
+// A tag holding "*/" ended its own comment, and the server received the rest of the tag as SQL.
+TEST_F(ScriptedExecutorTest, ABatchTagThatCouldEndItsCommentIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* tag;
+        const char* named; // what the message names
+    } refused[] = {{"a*/ drop table t --", "'*/'"}, {"a;b", "';'"}, {"x/*y", "'/'"}, {"line\nbreak", "'U+000A'"}};
+    for (const Case& c : refused) {
+        host.errors.clear();
+        host.batch.tag = QString::fromUtf8(c.tag);
+        EXPECT_FALSE(executor.runBatch(QStringLiteral("select 1 from dual"))) << c.tag;
+        ASSERT_EQ(host.errors.size(), 1) << c.tag;
+        EXPECT_TRUE(host.errors[0].contains(QString::fromUtf8(c.named))) << host.errors[0].toStdString();
+        EXPECT_TRUE(host.logs.isEmpty()) << c.tag;
+    }
+    EXPECT_TRUE(driver.sentTexts().isEmpty());
+
+    // Letters (of any script), digits, "_", "-", "." and blanks make a tag.
+    host.errors.clear();
+    const QString fine = QStringLiteral("Run 2-b_v1.0 \u65e5\u5831");
+    const QString sent = QStringLiteral("/*Tag:") + fine + QStringLiteral(",1*/select 1 from dual");
+    driver.onRows(sent, {QStringLiteral("1")}, {{db::Value::fromInteger(1)}});
+    host.batch.tag = fine;
+    waitRun([&] { return executor.runBatch(QStringLiteral("select 1 from dual")); });
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(u'|').toStdString();
+    EXPECT_EQ(driver.sentTexts(), QStringList{sent});
+}
