@@ -39,6 +39,11 @@ void postEditing(db::Query* q)
         q->post();
 }
 
+QString msecText(qint64 ms)
+{
+    return QString::number(ms) + QStringLiteral(" msec(s)");
+}
+
 QString countText(const StatementOutcome& o)
 {
     if (o.kind == StatementOutcome::Kind::Query)
@@ -51,10 +56,13 @@ QString countText(const StatementOutcome& o)
 SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent), m_host(host)
 {
     m_ticker.setInterval(100);
+    // The time ticks only while the worker works: an error box shown after the work has ended runs the
+    // event loop too, and must not find the panel overwritten.
     connect(&m_ticker, &QTimer::timeout, this, [this] {
-        m_host.setStatusText(2, QString::number(m_runner.elapsed()) + QStringLiteral(" msec(s)"));
-        if (m_runner.isBusy())
-            drain(m_run.showErrors, m_run.batch);
+        if (!m_runner.isBusy())
+            return;
+        m_host.setStatusText(2, msecText(m_clock.elapsed()));
+        drain(m_run.showErrors, m_run.batch);
     });
     connect(&m_runner, &StatementRunner::busyChanged, this, &SqlExecutor::busyChanged);
 }
@@ -127,10 +135,12 @@ void SqlExecutor::setPanelsAtStart()
 
 void SqlExecutor::setRunning(bool running)
 {
-    if (running)
+    if (running) {
+        m_clock.start();
         m_ticker.start();
-    else
+    } else {
         m_ticker.stop();
+    }
     m_host.setRunning(running);
 }
 
@@ -316,10 +326,13 @@ void SqlExecutor::runChunk()
                 if (stop)
                     break;
             }
-            if (m_runner.cancelRequested())
+            if (m_runner.cancelRequested()) {
                 run->next = int(run->pieces.size());
+                run->cancelled = true;
+            }
         },
         [this, showErrors, batch] {
+            m_run.ranMs = m_clock.elapsed();
             drain(showErrors, batch);
             m_host.attachResult();
             step();
@@ -338,6 +351,7 @@ void SqlExecutor::runCommand(const QString& text, int number)
     o.text = text;
     o.number = number;
     o.elapsedMs = clock.elapsed();
+    m_run.ranMs = m_clock.elapsed();
     o.error = r.error;
     o.resultText = r.text;
     ++m_run.executed;
@@ -384,6 +398,9 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     if (!o.error.isEmpty()) {
         if (panels) {
             setPanelsAtStart();
+            // A cancelled run shows how long it went until the cancel.
+            if (o.cancelled)
+                m_host.setStatusText(2, msecText(m_clock.elapsed()));
             // A label holding megabytes of text would stall the window; the log keeps the whole statement.
             m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(kPanelLimit));
         }
@@ -400,7 +417,7 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
         ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
         : countText(o);
-    const QString panel2 = QString::number(o.elapsedMs) + QStringLiteral(" msec(s)");
+    const QString panel2 = msecText(o.elapsedMs);
     if (panels) {
         m_host.setStatusText(1, panel1);
         m_host.setStatusText(2, panel2);
@@ -419,6 +436,10 @@ void SqlExecutor::finishRun()
     const Run run = std::move(m_run);
     m_run = Run();
     QString error = run.lastError.isEmpty() ? QString() : kCrLf + run.lastError;
+    // A run that Cancel broke, or a batch that stopped at a failure, shows the time it ran until then
+    // (the last statement's panels would show only that statement, or nothing for a failure).
+    if (run.cancelled || (run.batch && run.errors > run.errorLimit))
+        m_host.setStatusText(2, msecText(run.ranMs));
     if (run.batch) {
         m_host.setProgress(0, 0);
         m_host.setStatusText(3, QString::number(run.executed) + QStringLiteral(" SQL has been executed,")
@@ -544,6 +565,7 @@ bool SqlExecutor::startFetch(int rows, std::function<void(db::Query&)> fetched)
             }
         },
         [this, q, outcome, fetched = std::move(fetched)] {
+            m_host.setStatusText(2, msecText(m_clock.elapsed()));
             // Running ends first: the rows arriving may make the grid ask for the next step at once.
             setRunning(false);
             q->appendFetched(std::move(outcome->chunk));

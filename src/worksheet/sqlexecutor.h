@@ -11,6 +11,7 @@
 #include "worksheet/statementrunner.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <mutex>
@@ -95,6 +96,8 @@ private:
         bool applyFirst = false;
         QString errorLog;
         QString lastError;
+        bool cancelled = false; // Cancel ended the run before its last piece
+        qint64 ranMs = 0;       // milliseconds from the start to the end of the last work on the worker
 
         // The piece as sent: in a batch, behind a comment with the tag and its place.
         QString pieceText(int index) const;
@@ -120,6 +123,7 @@ private:
     ExecutionHost& m_host;
     Run m_run;
     QTimer m_ticker;
+    QElapsedTimer m_clock; // since the running work started
     std::mutex m_outcomeLock;
     std::vector<StatementOutcome> m_outcomes;
     StatementRunner m_runner; // last: stops the worker before the members it uses go

@@ -386,6 +386,45 @@ TEST_F(ExecutorTest, CancelBreaksAnEndlessQueryAndTheSessionStaysUsable)
     EXPECT_EQ(host.panels[3], QStringLiteral("2 SQL has been executed,1 errors,detail is in the log information."));
 }
 
+// After Cancel the time panel read "0 msec(s)" (it ticked on while the error window showed), and after a
+// batch stopped at a failure it read "No information".
+TEST_F(ExecutorTest, TheTimePanelShowsHowLongARunWentUntilItsCancelOrItsStop)
+{
+    auto msec = [](const QString& panel) { return wholeMilliseconds(panel) ? panel.section(u' ', 0, 0).toLongLong() : -1; };
+    host.errorBoxMs = 1500;
+    const QString endless = QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 from r) "
+                                           "select count(*) from r");
+    auto cancelAfter = [&](const QString& text, bool batch) {
+        return run([&] {
+            if (!(batch ? executor.runBatch(text) : executor.runStatement(text, true)))
+                return false;
+            QTimer::singleShot(200, &executor, [&] { executor.cancel(); });
+            return true;
+        });
+    };
+    ASSERT_TRUE(cancelAfter(endless, false));
+    ASSERT_EQ(host.errors.size(), 1);
+    EXPECT_GE(msec(host.panels[2]), 200) << host.panels[2].toStdString();
+    EXPECT_LT(msec(host.panels[2]), 1500) << "the time until the cancel, not until the error window closed";
+
+    host.errorBoxMs = 0;
+    host.batch.errorCount = QStringLiteral("5");
+    host.answers = {DialogService::Answer::No};
+    ASSERT_TRUE(cancelAfter(QStringLiteral("select 1 from dual;") + endless + QStringLiteral(";select 2 from dual"), true));
+    EXPECT_GE(msec(host.panels[2]), 200) << host.panels[2].toStdString();
+
+    // A batch stopped by its failures: the time of the whole run, however the stop came.
+    const char* stopping[] = {"select 1 from dual;select * from nope;select 2 from dual", "select 1 from dual;CMD (x,1);select 2"};
+    for (const char* script : stopping) {
+        host.batch.errorCount = QStringLiteral("0");
+        host.panels[2].clear();
+        host.answers = {DialogService::Answer::No};
+        ASSERT_TRUE(runBatch(QString::fromUtf8(script))) << script;
+        EXPECT_TRUE(host.panels[3].startsWith(QStringLiteral("2 SQL has been executed,1 errors"))) << script;
+        EXPECT_TRUE(wholeMilliseconds(host.panels[2])) << script << ": " << host.panels[2].toStdString();
+    }
+}
+
 TEST_F(ExecutorTest, RunSqlForWindowReportsBareMessagesAndRecordsSuccesses)
 {
     fillNumbers(3);
