@@ -32,11 +32,11 @@ bool hasUnposted(db::Query* q)
     return q && q->isActive() && q->cachedUpdates() && q->updatesPending();
 }
 
-// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along.
+// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along; a new
+// row the user never filled in is dropped, not posted.
 void postEditing(db::Query* q)
 {
-    if (q->state() == db::Dataset::State::Edit || q->state() == db::Dataset::State::Insert)
-        q->post();
+    q->endEditing();
 }
 
 QString msecText(qint64 ms)
