@@ -32,11 +32,16 @@ bool hasUnposted(db::Query* q)
     return q && q->isActive() && q->cachedUpdates() && q->updatesPending();
 }
 
-// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along.
+// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along; a new
+// row the user never filled in is dropped, not posted.
 void postEditing(db::Query* q)
 {
-    if (q->state() == db::Dataset::State::Edit || q->state() == db::Dataset::State::Insert)
-        q->post();
+    q->endEditing();
+}
+
+QString msecText(qint64 ms)
+{
+    return MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(ms)});
 }
 
 QString countText(const StatementOutcome& o)
@@ -51,10 +56,13 @@ QString countText(const StatementOutcome& o)
 SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent), m_host(host)
 {
     m_ticker.setInterval(100);
+    // The time ticks only while the worker works: an error box shown after the work has ended runs the
+    // event loop too, and must not find the panel overwritten.
     connect(&m_ticker, &QTimer::timeout, this, [this] {
-        m_host.setStatusText(2, MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(m_runner.elapsed())}));
-        if (m_runner.isBusy())
-            drain(m_run.showErrors, m_run.batch);
+        if (!m_runner.isBusy())
+            return;
+        m_host.setStatusText(2, msecText(m_clock.elapsed()));
+        drain(m_run.showErrors, m_run.batch);
     });
     connect(&m_runner, &StatementRunner::busyChanged, this, &SqlExecutor::busyChanged);
 }
@@ -127,10 +135,12 @@ void SqlExecutor::setPanelsAtStart()
 
 void SqlExecutor::setRunning(bool running)
 {
-    if (running)
+    if (running) {
+        m_clock.start();
         m_ticker.start();
-    else
+    } else {
         m_ticker.stop();
+    }
     m_host.setRunning(running);
 }
 
@@ -186,6 +196,10 @@ bool SqlExecutor::runBatch(const QString& text)
     }
     if (!go)
         return false;
+    if (const QString problem = batchTagProblem(p.tag); !problem.isEmpty()) {
+        m_host.showError(problem, QStringLiteral("Error"));
+        return false;
+    }
     Run run;
     run.pieces = batchsplit::Split(script, p.separator);
     run.batch = true;
@@ -193,6 +207,25 @@ bool SqlExecutor::runBatch(const QString& text)
     run.tag = p.tag;
     run.errorLimit = limit;
     return startRun(std::move(run));
+}
+
+// The tag goes into a comment in front of every statement: "*/" in it would end that comment and send the
+// rest as SQL. Letters, digits, "_", "-", "." and blanks are all a tag needs.
+QString SqlExecutor::batchTagProblem(const QString& tag)
+{
+    if (tag.contains(QLatin1String("*/")))
+        return MessageText("fmsql.tagcomment", "The tag '<1>' holds '*/', which would end the comment it is sent in.")
+            .replace(QLatin1String("<1>"), tag);
+    for (const char32_t c : tag.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isDigit(c) || c == u'_' || c == u'-' || c == u'.' || c == u' ')
+            continue;
+        const QString shown = QChar::isPrint(c) ? QString::fromUcs4(&c, 1)
+                                                : QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        return MessageText("fmsql.tagchar", "The tag '<1>' holds '<2>': a tag may hold only letters, digits, '_', '-', '.' and blanks.")
+            .replace(QLatin1String("<1>"), tag)
+            .replace(QLatin1String("<2>"), shown);
+    }
+    return {};
 }
 
 QString SqlExecutor::Run::pieceText(int index) const
@@ -293,10 +326,13 @@ void SqlExecutor::runChunk()
                 if (stop)
                     break;
             }
-            if (m_runner.cancelRequested())
+            if (m_runner.cancelRequested()) {
                 run->next = int(run->pieces.size());
+                run->cancelled = true;
+            }
         },
         [this, showErrors, batch] {
+            m_run.ranMs = m_clock.elapsed();
             drain(showErrors, batch);
             m_host.attachResult();
             step();
@@ -315,6 +351,7 @@ void SqlExecutor::runCommand(const QString& text, int number)
     o.text = text;
     o.number = number;
     o.elapsedMs = clock.elapsed();
+    m_run.ranMs = m_clock.elapsed();
     o.error = r.error;
     o.resultText = r.text;
     ++m_run.executed;
@@ -361,6 +398,9 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     if (!o.error.isEmpty()) {
         if (panels) {
             setPanelsAtStart();
+            // A cancelled run shows how long it went until the cancel.
+            if (o.cancelled)
+                m_host.setStatusText(2, msecText(m_clock.elapsed()));
             // A label holding megabytes of text would stall the window; the log keeps the whole statement.
             m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(kPanelLimit));
         }
@@ -377,7 +417,7 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
         ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
         : countText(o);
-    const QString panel2 = MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(o.elapsedMs)});
+    const QString panel2 = msecText(o.elapsedMs);
     if (panels) {
         m_host.setStatusText(1, panel1);
         m_host.setStatusText(2, panel2);
@@ -396,6 +436,10 @@ void SqlExecutor::finishRun()
     const Run run = std::move(m_run);
     m_run = Run();
     QString error = run.lastError.isEmpty() ? QString() : kCrLf + run.lastError;
+    // A run that Cancel broke, or a batch that stopped at a failure, shows the time it ran until then
+    // (the last statement's panels would show only that statement, or nothing for a failure).
+    if (run.cancelled || (run.batch && run.errors > run.errorLimit))
+        m_host.setStatusText(2, msecText(run.ranMs));
     if (run.batch) {
         m_host.setProgress(0, 0);
         m_host.setStatusText(3, QString::number(run.executed) + QStringLiteral(" SQL has been executed,")
@@ -521,6 +565,7 @@ bool SqlExecutor::startFetch(int rows, std::function<void(db::Query&)> fetched)
             }
         },
         [this, q, outcome, fetched = std::move(fetched)] {
+            m_host.setStatusText(2, msecText(m_clock.elapsed()));
             // Running ends first: the rows arriving may make the grid ask for the next step at once.
             setRunning(false);
             q->appendFetched(std::move(outcome->chunk));

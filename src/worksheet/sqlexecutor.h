@@ -11,6 +11,7 @@
 #include "worksheet/statementrunner.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <mutex>
@@ -68,6 +69,8 @@ public:
     // Waits until the running work has ended.
     void wait();
 
+    // Why a batch tag can not be sent in its comment (the message), or empty when it can.
+    static QString batchTagProblem(const QString& tag);
     // The text the executor sends for a query ("SELECT", "WITH") and for everything else, by keyword.
     static bool isQueryKeyword(const QString& keyword);
     static QString keywordOf(const QString& text);
@@ -97,6 +100,8 @@ private:
         bool applyFirst = false;
         QString errorLog;
         QString lastError;
+        bool cancelled = false; // Cancel ended the run before its last piece
+        qint64 ranMs = 0;       // milliseconds from the start to the end of the last work on the worker
 
         // The piece as sent: in a batch, behind a comment with the tag and its place.
         QString pieceText(int index) const;
@@ -122,6 +127,7 @@ private:
     ExecutionHost& m_host;
     Run m_run;
     QTimer m_ticker;
+    QElapsedTimer m_clock; // since the running work started
     std::mutex m_outcomeLock;
     std::vector<StatementOutcome> m_outcomes;
     StatementRunner m_runner; // last: stops the worker before the members it uses go

@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
+#include "worksheet/resultgrid.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/worksheetcommands.h"
@@ -270,7 +271,8 @@ QWidget* Tfmsql::buildResultArea()
     resultBar->addWidget(btmode);
     resultBar->addAction(action(QStringLiteral("accancel")));
     resultLayout->addWidget(resultBar);
-    dgecho = named(new QTableView(tsresult), "dgecho");
+    auto* grid = named(new ResultGrid(tsresult), "dgecho");
+    dgecho = grid;
     m_grid = new db::GridModel(this);
     m_grid->setDataset(m_context->qumain());
     // Scrolling down fetches on the worker that owns the session, so a slow server never freezes the window.
@@ -280,7 +282,7 @@ QWidget* Tfmsql::buildResultArea()
     });
     dgecho->setModel(m_grid);
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
-    resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_context->qumain(), resultBar));
+    resultBar->addWidget(new ResultNavigator(*m_run, *grid, *m_context->qumain(), resultBar));
     resultLayout->addWidget(dgecho, 1);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
