@@ -1,5 +1,6 @@
 // The codec service over arbitrary bytes in both legacy code pages: decoding and encoding never
-// fail, valid UTF-8 decodes as UTF-8, and ASCII passes through both code pages unchanged.
+// fail, valid UTF-8 decodes as UTF-8 whoever wrote it, an own file is never read in a legacy code page,
+// and ASCII passes through both code pages unchanged.
 #include "fuzzcheck.h"
 
 #include "platform/codec.h"
@@ -40,12 +41,17 @@ void checkPage(const QByteArray& bytes, platform::LegacyCodePage page)
         FUZZ_CHECK(encoded == bytes);
     }
 
-    const QString text = platform::decodeText(bytes, page);
-    if (platform::isValidUtf8(bytes)) {
-        const QByteArray bom("\xef\xbb\xbf");
-        FUZZ_CHECK(text == QString::fromUtf8(bytes.startsWith(bom) ? bytes.mid(3) : bytes));
+    const platform::DecodedText own = platform::decodeText(bytes, platform::TextOrigin::Own, page);
+    const platform::DecodedText foreign = platform::decodeText(bytes, platform::TextOrigin::Foreign, page);
+    const QByteArray bom("\xef\xbb\xbf");
+    const QByteArray body = bytes.startsWith(bom) ? bytes.mid(3) : bytes;
+    FUZZ_CHECK(!own.legacy);
+    if (platform::isValidUtf8(body)) {
+        FUZZ_CHECK(!own.damaged() && !foreign.legacy && foreign.text == own.text);
+        FUZZ_CHECK(own.text.toUtf8() == body);
     } else {
-        FUZZ_CHECK(text == decoded);
+        FUZZ_CHECK(own.damaged() && own.badBytes <= body.size());
+        FUZZ_CHECK(foreign.legacy ? foreign.text == decoded : foreign.text == own.text);
     }
 }
 

@@ -110,8 +110,8 @@ void lexLines(const TCustomSkyParser& parser, const QStringList& lines, bool agr
         lexer.tokenize(line, i, context, runs);
         checkRuns(runs, line.size());
         if (agrees) {
-            FUZZ_CHECK(SkyStateValue(context.state, context.block) == stored);
-            for (const qint32 from : {0, 4, 4 + 1024, 4 + 2048, 8})
+            FUZZ_CHECK(context.value() == stored);
+            for (const qint32 from : {0, 4, 4 + 1024, 4 + 2048, 8 + 1024 * '\'', 8 + 1024 * '"', 8 + 1024 * '`'})
                 FUZZ_CHECK(lexer.lineEndState(line, from) == lexer.paintedEndState(line, from));
         }
         if (isAscii(line)) {
@@ -120,7 +120,8 @@ void lexLines(const TCustomSkyParser& parser, const QStringList& lines, bool agr
             SkyLexContext byteContext = atStart;
             lexer.tokenize(QLatin1StringView(latin1), i, byteContext, byteRuns);
             FUZZ_CHECK(byteRuns == runs);
-            FUZZ_CHECK(byteContext.state == context.state && byteContext.block == context.block);
+            FUZZ_CHECK(byteContext.state == context.state && byteContext.block == context.block
+                       && byteContext.quote == context.quote);
         }
         checkTokens(lexer, line);
     }

@@ -1,7 +1,11 @@
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
+#include "tools/utilitytools.h"
+#include "transfer/transfertools.h"
+#include "worksheet/sharedfolder.h"
 #include "worksheet/tfmsqlfactory.h"
+#include "worksheet/worksheettools.h"
 
 #include <QDir>
 #include <QScreen>
@@ -12,12 +16,19 @@ int main(int argc, char** argv)
     // The working folder at start-up is the program folder: settings, history and logs live there.
     Tfmmain window(QDir::currentPath() + QLatin1Char('/'));
     window.setLoginService(std::make_unique<LoginDialogService>());
-    // When the window first shows, the factory offers the sheet texts of a run that crashed or was
-    // killed before anything else is asked (the question reads no more of them than their first bytes).
-    window.setWorksheetFactory(std::make_unique<TfmsqlFactory>(window.settings().programFolder));
+    auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
+    TfmsqlFactory& worksheets = *factory;
+    window.setWorksheetFactory(std::move(factory));
+    NoticeOtherInstance(worksheets.recovery());
+    // Each subsystem's tool windows, which worksheets open by name.
+    RegisterWorksheetTools(window.tools(), window.settings());
+    RegisterTransferTools(window.tools());
+    RegisterUtilityTools(window.tools());
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
+    // Once shown, the window has the factory offer the sheet texts of a run that crashed or was killed
+    // before anything else is asked (the question reads no more of them than their first bytes).
     window.showMaximized();
     return app.exec();
 }

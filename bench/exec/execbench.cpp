@@ -267,7 +267,7 @@ void batchInserts(benchmark::State& state)
         db::Query q(&host.session_);
         q.setSql(QStringLiteral("rollback"));
         q.execute();
-        WaitForActivityLogFiles();
+        TSQLD01::WaitForActivityLogFiles();
         logBytes = 0;
         for (const QFileInfo& file : QDir(host.logFolder.path()).entryInfoList(QDir::Files))
             logBytes += file.size();

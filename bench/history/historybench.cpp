@@ -1,6 +1,6 @@
 // The executed-SQL history when it has grown large: appending a record to a 200 MB file against an
-// empty one, searching the whole file and the last five days, listing a million records, and the
-// memory a listed file costs.
+// empty one, searching the whole file and the last five days, listing a million records, searching a
+// 1 GB file of blanks with two records (no halving can find them), and the memory each costs.
 #include "worksheet/historylistmodel.h"
 #include "worksheet/historysearch.h"
 #include "worksheet/historywriter.h"
@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -56,6 +54,57 @@ QString largeHistory()
     return path;
 }
 
+// A 1 GB file of zero bytes (a hole, so it costs no disk) with one record at each end.
+QString blankPaddedHistory()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = folder().filePath(QStringLiteral("padded.dat"));
+    const QByteArray first = "2020-01-01 10:00:00|ORCL(1)>>select 1 from dual##\r\n";
+    const QByteArray last = "2020-01-02 10:00:00|ORCL(1)>>select 2 from dual##\r\n";
+    const qint64 size = 1'000'000'000;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(first);
+    file.resize(size - last.size());
+    file.seek(size - last.size());
+    file.write(last);
+    return path;
+}
+
+// The peak resident memory since resetPeak(), in MB.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double peakMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return double(line.mid(6).trimmed().split(' ').first().toLongLong()) / 1024.0;
+    }
+    return 0;
+}
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return double(line.mid(6).trimmed().split(' ').first().toLongLong()) / 1024.0;
+    }
+    return 0;
+}
+
 QDate lastDay()
 {
     return kFirstDay.addDays(kRecords / kRecordsPerDay - 1);
@@ -90,18 +139,35 @@ void BM_AddExecutedSQL_200MBFile(benchmark::State& state)
     QFile::remove(copy);
 }
 
+// Searches `path` as the LookUp window does; the figures: records found, the bytes read (from
+// where the halving seek let the scan start), the memory the kept records hold, and the peak
+// resident memory the search added.
+void search(benchmark::State& state, const HistoryFilter& filter, const QString& path)
+{
+    const double before = residentMB();
+    resetPeak();
+    std::shared_ptr<const HistoryRecords> found;
+    for (auto _ : state) {
+        found.reset();
+        QString error;
+        found = history::SearchFile(path, filter, nullptr, &error);
+        if (!found) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        benchmark::DoNotOptimize(found->size());
+    }
+    const qint64 size = QFile(path).size();
+    state.counters["records_found"] = double(found->size());
+    state.counters["read_MB"] = double(size - found->scanStart()) / 1e6;
+    state.counters["held_MB"] = double(found->heldBytes()) / 1e6;
+    state.counters["peak_added_MB"] = peakMB() - before;
+    state.SetBytesProcessed(state.iterations() * (size - found->scanStart()));
+}
+
 void search(benchmark::State& state, const HistoryFilter& filter)
 {
-    const QString path = largeHistory();
-    std::size_t found = 0;
-    for (auto _ : state) {
-        QString error;
-        const auto bytes = HistoryBytes::loadFrom(path, filter.beginDate, &error);
-        found = history::SearchHistory(*bytes, filter).size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["records_found"] = double(found);
-    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    search(state, filter, largeHistory());
 }
 
 void BM_Search_WholeFile_SqlContains(benchmark::State& state)
@@ -122,15 +188,26 @@ void BM_Search_Last5Days(benchmark::State& state)
     search(state, filter);
 }
 
+// A file no halving search can cut short is read forward in bounded windows, keeping only what
+// it finds: the peak memory stays near the window, not the file's size.
+void BM_Search_1GBOfBlanksWithTwoRecords(benchmark::State& state)
+{
+    HistoryFilter filter;
+    filter.beginDate = QStringLiteral("2020-01-02");
+    filter.endDate = QStringLiteral("2020-01-02");
+    search(state, filter, blankPaddedHistory());
+}
+
 // Lists every record, then reads the rows of one screen at scattered places as scrolling does.
 void BM_ListMillionRecords_ScreenOfRows(benchmark::State& state)
 {
+    const QString path = largeHistory();
+    const double before = residentMB();
+    resetPeak();
     QString error;
-    const auto bytes = HistoryBytes::load(largeHistory(), &error);
     HistoryListModel model;
-    model.setRecords(bytes, history::AllRecords(*bytes));
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    model.setRecords(history::ReadFile(path, nullptr, &error));
+    const double peak = peakMB() - before;
     int top = 0;
     for (auto _ : state) {
         top = (top + 99991) % (model.rowCount() - 40);
@@ -140,9 +217,10 @@ void BM_ListMillionRecords_ScreenOfRows(benchmark::State& state)
         }
     }
     state.counters["rows"] = model.rowCount();
-    state.counters["file_MB"] = double(bytes->size()) / 1e6;
-    state.counters["peak_RSS_MB"] = double(usage.ru_maxrss) / 1024.0;
-    state.counters["list_bytes_per_record"] = double(sizeof(HistorySpan) + 1.0 / 8);
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["held_MB"] = double(model.records()->heldBytes()) / 1e6;
+    state.counters["peak_added_MB"] = peak;
+    state.counters["list_bytes_per_record"] = double(sizeof(HistoryRecords::Record) + 1.0 / 8);
 }
 
 } // namespace
@@ -151,6 +229,7 @@ BENCHMARK(BM_AddExecutedSQL_EmptyFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddExecutedSQL_200MBFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Search_WholeFile_SqlContains)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Search_Last5Days)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Search_1GBOfBlanksWithTwoRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListMillionRecords_ScreenOfRows)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -72,7 +72,7 @@ void BM_PauseWritingOnTheWindowThread(benchmark::State& state)
     for (auto _ : state) {
         const QString text = lines.GetTextStr();
         if (!text.trimmed().isEmpty())
-            platform::writeFileAtomically(path, text.toUtf8(), true);
+            platform::writeFileAtomically(path, text.toUtf8(), platform::FileMode::Private);
     }
     setBytes(state, state.range(0));
 }
@@ -191,7 +191,7 @@ void BM_StartUpWithKeptText(benchmark::State& state)
         for (int i = 1; i <= texts; ++i)
             QFile::copy(script, folder + QStringLiteral("quillmate_recover_dead_%1.txt").arg(i));
         platform::writeFileAtomically(folder + QStringLiteral("quillmate_recover_dead_%1.txt").arg(texts + 1),
-                                      "select 1 from dual", true);
+                                      "select 1 from dual", platform::FileMode::Private);
         QElapsedTimer clock;
         OpenOnQuestion dialogs(clock); // outlives the window, so nothing real is ever asked
         Tfmmain::Options options;

@@ -4,13 +4,16 @@
 #include "platform/textfile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace {
 
 const QString kFiles = QStringLiteral("files");
 const QString kVar = QStringLiteral("Var");
 const QString kWindow = QStringLiteral("fmmain");
+const QString kSaveTag = QStringLiteral("FormClose:inilist,lanlist");
 
 QString systemEnv(const char* name)
 {
@@ -29,6 +32,39 @@ int oneDigit(const QString& value, int fallback, QChar highest = QLatin1Char('9'
     if (value.size() != 1 || value.at(0) < QLatin1Char('0') || value.at(0) > highest)
         return fallback;
     return value.at(0).digitValue();
+}
+
+// Keeps the bytes of a settings file that did not decode cleanly beside it, before anything writes
+// the settings back; the same bytes kept already are not written again.
+bool keepDamagedCopy(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString copy = path + QStringLiteral(".bad");
+    QByteArray kept;
+    if (QFileInfo(copy).isFile() && platform::readFile(copy, kept) && kept == bytes)
+        return true;
+    return platform::writeFileAtomically(copy, bytes, platform::FileMode::Private, error);
+}
+
+// Reads the settings file as the program's own. A damaged byte becomes U+FFFD, the file's bytes are
+// kept as Quillmate.ini.bad, and `damage` tells it for the log; when the bytes cannot be kept,
+// `replaceable` turns false.
+bool readSettingsFile(const QString& path, KeyDocument& document, bool& replaceable, QString& damage, QString* error)
+{
+    QByteArray bytes;
+    if (!platform::readFile(path, bytes, error))
+        return false;
+    const platform::DecodedText text = platform::decodeText(bytes, platform::TextOrigin::Own);
+    document = platform::splitLines(text.text);
+    replaceable = true;
+    damage.clear();
+    if (!text.damaged())
+        return true;
+    QString copyError;
+    replaceable = keepDamagedCopy(path, bytes, &copyError);
+    damage = path + QStringLiteral(" holds ") + text.damageText() + QStringLiteral("; each became U+FFFD")
+        + (replaceable ? QStringLiteral(", and the file as it was is kept in ") + path + QStringLiteral(".bad")
+                       : QStringLiteral(", and it is left unchanged since it could not be kept: ") + copyError);
+    return true;
 }
 
 } // namespace
@@ -81,17 +117,20 @@ void SettingsLoader::load(const QString& folder, AppSettings& settings, KeyDocum
 
     if (QFileInfo(settings.settingsPath).isFile()) {
         QString error;
-        if (!platform::readLines(settings.settingsPath, document, &error)) {
-            settings.settingsUnreadable = true;
-            TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"), error);
-        }
+        QString damage;
+        bool replaceable = true;
+        const bool read = readSettingsFile(settings.settingsPath, document, replaceable, damage, &error);
+        if (!read || !damage.isEmpty())
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:readfile"), read ? damage : error);
+        settings.settingsUnreadable = !read || !replaceable;
+        settings.settingsAsRead = document;
         readKeys(document, settings);
         return;
     }
 
     // First start: an empty settings file at once, and the defaults of a new installation.
     QString error;
-    if (!platform::createEmptyFile(settings.settingsPath, true, &error))
+    if (!platform::createEmptyFile(settings.settingsPath, platform::FileMode::Private, &error))
         TSQLD01::AddErrorLog(kWindow, QStringLiteral("usrinitsysinf:assignfile(f,sqlinifile);"), error);
     settings.historyPath = programFolder + QStringLiteral("sqltemp.dat");
     settings.commonSqlPath = programFolder + QStringLiteral("commonsql.dat");
@@ -157,11 +196,39 @@ void SettingsLoader::readKeys(const KeyDocument& doc, AppSettings& s) const
     }
 }
 
-bool SaveSettingsDocument(const KeyDocument& document, const QString& path, QString* error)
+bool SaveSettingsDocument(const KeyDocument& document, const KeyDocument& asRead, const QString& path,
+                          QString* error)
 {
     if (document.isEmpty())
         return true;
-    return platform::writeLines(path, document, true, error);
+    // Two programs saving at once take turns; one that waits too long saves anyway, as before.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.tryLock(5000);
+    KeyDocument current;
+    if (QFileInfo::exists(path)) {
+        bool replaceable = true;
+        QString damage;
+        QString readError;
+        if (!readSettingsFile(path, current, replaceable, damage, &readError) || !replaceable) {
+            if (error)
+                *error = path + QStringLiteral(" could not be read again and is left unchanged: ")
+                    + (readError.isEmpty() ? damage : readError);
+            return false;
+        }
+        // Damage found at start-up was told then.
+        if (!damage.isEmpty() && current != asRead)
+            TSQLD01::AddErrorLog(kWindow, kSaveTag, damage);
+    }
+    if (current == asRead)
+        return platform::writeLines(path, document, platform::FileMode::Private, error);
+    const int changes = Ttools01::MergeChanges(asRead, document, current);
+    if (changes == 0)
+        return true;
+    TSQLD01::AddErrorLog(kWindow, kSaveTag,
+                         path + QStringLiteral(" was changed by another program since it was read: the %1 setting(s) "
+                                               "this run changed were merged into it, the others kept as they are now")
+                                    .arg(changes));
+    return platform::writeLines(path, current, platform::FileMode::Private, error);
 }
 
 QString NewColourStamp()

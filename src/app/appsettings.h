@@ -1,6 +1,8 @@
 #pragma once
 // The program-wide settings that Quillmate.ini holds, their defaults and checks, and the settings
-// document itself. Loaded once at start-up, written back only at a confirmed exit.
+// document itself. Loaded once at start-up, written back only at a confirmed exit. The file is the
+// program's own: UTF-8, with a damaged byte replaced (and the file kept as Quillmate.ini.bad), never
+// read in another code page.
 #include "base/ttools01.h"
 
 #include <QString>
@@ -8,7 +10,8 @@
 struct AppSettings {
     QString programFolder;      // the working folder at start-up, with a trailing "/"
     QString settingsPath;       // program folder + Quillmate.ini
-    bool settingsUnreadable = false; // the file exists but could not be read: it is never replaced
+    bool settingsUnreadable = false; // the file exists but could not be read (or kept): it is never replaced
+    KeyDocument settingsAsRead; // the document as the file held it at start-up, to tell this run's changes
     QString helpPath;           // program folder + Quillmate.chm
     QString logPattern = QStringLiteral("^A^B^C^D^E^F.log");
     QString historyPath;        // files/ExecutedSQL
@@ -56,8 +59,13 @@ private:
     EnvLookup m_env;
 };
 
-// Writes the settings document to its file atomically when it holds at least one line.
-bool SaveSettingsDocument(const KeyDocument& document, const QString& path, QString* error);
+// Writes the settings document to its file atomically when it holds at least one line. The file is
+// read again first: when it still holds `asRead`, the document is written as it is; when another
+// program changed it since, only this run's changes (from `asRead` to `document`) are laid over its
+// new content, so the other program's changes stay, and the merge goes to the error log. A file that
+// cannot be read again is left as it is.
+bool SaveSettingsDocument(const KeyDocument& document, const KeyDocument& asRead, const QString& path,
+                          QString* error);
 
 // The start time stamp "yymmddhhnnsszzz" that marks the current editor colours.
 QString NewColourStamp();

@@ -1,9 +1,15 @@
 #include "app/language.h"
 
 #include "app/chineseconvert.h"
+#include "base/tsqld01.h"
 #include "platform/textfile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 namespace {
 
@@ -12,7 +18,7 @@ const char kBuiltInTable[] = ":/language.txt";
 const int kValueFields = 10;
 
 struct CurrentLanguage {
-    KeyDocument table;
+    LanguageTable table;
     int number = LanguageEnglish;
 };
 
@@ -25,7 +31,7 @@ CurrentLanguage& current()
 KeyDocument readTable(const QString& path)
 {
     QStringList lines;
-    if (!platform::readLines(path, lines, nullptr, platform::LegacyCodePage::Big5))
+    if (!platform::readLines(path, platform::TextOrigin::Foreign, lines, nullptr, platform::LegacyCodePage::Big5))
         return {};
     return lines;
 }
@@ -42,13 +48,20 @@ QString LanguageValueText(const QString& value, int number)
     return number == LanguageChineseGbk ? Big5ToGbk(text) : text;
 }
 
-QString TranslateText(const KeyDocument& table, const QString& section, int number,
+LanguageTable::LanguageTable(const KeyDocument& lines)
+    : m_index(Ttools01::IndexKeys(lines))
+{
+}
+
+QString LanguageTable::value(const QString& section, const QString& key) const
+{
+    return Ttools01::IndexedValue(m_index, section, key);
+}
+
+QString TranslateText(const LanguageTable& table, const QString& section, int number,
                       const QString& englishDefault, const QString& key)
 {
-    QString value;
-    QString nextKey;
-    QString nextSection;
-    Ttools01::ReadKey(&table, section, key, value, nextKey, nextSection);
+    const QString value = table.value(section, key);
     if (value.isEmpty())
         return englishDefault;
     const QString text = LanguageValueText(value, number);
@@ -65,6 +78,15 @@ QString MessageText(const char* key, const char* englishDefault)
     return TranslateText(QStringLiteral("message"), QString::fromLatin1(key), QString::fromUtf8(englishDefault));
 }
 
+QString MessageText(const char* key, const char* englishDefault, std::initializer_list<QString> values)
+{
+    QString text = MessageText(key, englishDefault);
+    int number = 1;
+    for (const QString& value : values)
+        text.replace(QLatin1Char('<') + QString::number(number++) + QLatin1Char('>'), value);
+    return text;
+}
+
 KeyDocument LoadBuiltInLanguageTable()
 {
     return readTable(QString::fromLatin1(kBuiltInTable));
@@ -77,14 +99,14 @@ KeyDocument LoadLanguageTable(const QString& lanfileflag, const QString& languag
     return LoadBuiltInLanguageTable();
 }
 
-const KeyDocument& CurrentLanguageTable()
+const LanguageTable& CurrentLanguageTable()
 {
     return current().table;
 }
 
-void SetCurrentLanguageTable(const KeyDocument& table)
+void SetCurrentLanguageTable(const KeyDocument& lines)
 {
-    current().table = table;
+    current().table = LanguageTable(lines);
 }
 
 int CurrentLanguageNumber()
@@ -95,4 +117,28 @@ int CurrentLanguageNumber()
 void SetCurrentLanguageNumber(int number)
 {
     current().number = number;
+}
+
+bool LoadQtTranslations(int number)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (number == LanguageEnglish || !QCoreApplication::instance())
+        return true;
+    // Simplified characters go with the GBK table, traditional ones with the Big5 table.
+    const QString name = number == LanguageChineseGbk ? QStringLiteral("qtbase_zh_CN") : QStringLiteral("qtbase_zh_TW");
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(name, folder)) {
+        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), QStringLiteral("languageindex"),
+                             QStringLiteral("Qt's own translation ") + name + QStringLiteral(".qm was not found in ")
+                                 + folder + QStringLiteral(", standard buttons stay in English"));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
 }

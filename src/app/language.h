@@ -5,8 +5,25 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 // Language numbers as stored in Var/languageindex.
 enum LanguageNumber { LanguageEnglish = 0, LanguageChineseGbk = 1, LanguageChineseBig5 = 2 };
+
+// A language table indexed once by section and key, so that a lookup costs the same whatever the
+// size of the table (a language file of a hundred megabytes is read once, not once per text).
+class LanguageTable {
+public:
+    LanguageTable() = default;
+    explicit LanguageTable(const KeyDocument& lines);
+
+    bool isEmpty() const { return m_index.isEmpty(); }
+    // The stored value of a key, as the key document gives it; empty when there is none.
+    QString value(const QString& section, const QString& key) const;
+
+private:
+    Ttools01::KeyIndex m_index;
+};
 
 // The text of `key` in `section` ("message" for messages) in the current language, or
 // `englishDefault` when the table has no such key or its text is empty.
@@ -14,9 +31,11 @@ QString TranslateText(const QString& section, const QString& key, const QString&
 
 // The same lookup in the "message" section, for a message named by a literal key.
 QString MessageText(const char* key, const char* englishDefault);
+// The same, with every "<1>" replaced by the first value, "<2>" by the second, and so on.
+QString MessageText(const char* key, const char* englishDefault, std::initializer_list<QString> values);
 
 // The same lookup in a given table and language.
-QString TranslateText(const KeyDocument& table, const QString& section, int number,
+QString TranslateText(const LanguageTable& table, const QString& section, int number,
                       const QString& englishDefault, const QString& key);
 
 // The text a key's value gives in a language: field 2 (English), field 3 (traditional), or
@@ -30,8 +49,13 @@ KeyDocument LoadBuiltInLanguageTable();
 // (UTF-8, or Big5 bytes), otherwise the built-in one.
 KeyDocument LoadLanguageTable(const QString& lanfileflag, const QString& languagePath);
 
-// The program's current table and language number.
-const KeyDocument& CurrentLanguageTable();
-void SetCurrentLanguageTable(const KeyDocument& table);
+// Puts Qt's own translations (the standard buttons Yes, No, OK and Cancel, and the standard
+// dialogs) in language `number` in place of those of the language before; English needs none.
+// Returns false, with an error-log entry, when the translation file is missing.
+bool LoadQtTranslations(int number);
+
+// The program's current table and language number. Setting the table indexes its lines.
+const LanguageTable& CurrentLanguageTable();
+void SetCurrentLanguageTable(const KeyDocument& lines);
 int CurrentLanguageNumber();
 void SetCurrentLanguageNumber(int number);

@@ -6,6 +6,7 @@
 #include "app/translateform.h"
 #include "app/windowlist.h"
 #include "app/worksheetservices.h"
+#include "base/tsqld01.h"
 
 #include <QActionGroup>
 #include <QDesktopServices>
@@ -108,25 +109,68 @@ const MainMenus::RoutedItem kSessionItems[] = {
     {"Process1", "DBInfo", "Ctrl+I", "acdbinfo"},
 };
 
+const char* const kWorksheetEditorMenu[] = {"acundo", "acredo", "", "accut", "accopy", "acpaste", "acdelete",
+                                           "acselectall", "", "acdeletealine", "acrn", "acfind", "acreplace",
+                                           "acgoaline", "acuppercase", "aclowercase", "acclear", "", "acload",
+                                           "acsaveit", "acprint"};
+
+// The menu items above carry the editing and execution keys; these have no menu item. Esc breaks a
+// running statement (while nothing runs its command is off and Esc reaches the editor).
+const MainMenus::CommandKey kWorksheetKeys[] = {
+    {"acsaveseq", "F4"},
+    {"accancel", "Esc"},
+};
+
+bool isFastSqlKey(const QKeySequence& key)
+{
+    if (key.count() != 1)
+        return false;
+    const QKeyCombination combination = key[0];
+    return combination.keyboardModifiers() == Qt::ShiftModifier && combination.key() >= Qt::Key_F1
+        && combination.key() <= Qt::Key_F12;
+}
+
 } // namespace
 
-QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list)
+std::span<const char* const> MainMenus::worksheetEditorMenu()
+{
+    return kWorksheetEditorMenu;
+}
+
+std::span<const MainMenus::CommandKey> MainMenus::worksheetKeys()
+{
+    return kWorksheetKeys;
+}
+
+QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list, bool* truncated)
 {
     QList<FastSqlItem> items;
-    const QStringList lines = QString(list).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                  .split(QRegularExpression(QStringLiteral("[\r\n]")));
-    for (const QString& line : lines) {
+    if (truncated)
+        *truncated = false;
+    // Lines end at CR LF, CR or LF; the walk stops at the cap instead of splitting the whole text.
+    for (qsizetype start = 0; start <= list.size();) {
+        qsizetype end = start;
+        while (end < list.size() && list[end] != u'\r' && list[end] != u'\n')
+            ++end;
+        const QString line = list.mid(start, end - start);
+        start = end + 1;
         if (line.trimmed().isEmpty())
             continue;
+        if (items.size() == kMaxFastSqlEntries) {
+            if (truncated)
+                *truncated = true;
+            break;
+        }
         const qsizetype at = line.indexOf(kFastSqlSeparator);
         if (at < 0) {
             items.append({line, QKeySequence()});
             continue;
         }
-        // The key text names one key, such as Shift+F3; anything else gives an item without a key.
+        // The key text names one of the twelve keys, such as Shift+F3; anything else gives an item
+        // without a key.
         const QString keyText = line.mid(at + kFastSqlSeparator.size()).trimmed();
         const QKeySequence key(keyText, QKeySequence::PortableText);
-        const bool oneKey = key.count() == 1
+        const bool oneKey = isFastSqlKey(key)
             && key.toString(QKeySequence::PortableText).compare(keyText, Qt::CaseInsensitive) == 0;
         items.append({line.left(at), oneKey ? key : QKeySequence()});
     }
@@ -166,6 +210,7 @@ void MainMenus::addRoutedItems(QMenu* menu, QList<QAction*>& group, std::span<co
         QAction* action = addCommand(menu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
                                      keysOf(item.key));
         const QString command = QString::fromLatin1(item.command);
+        action->setData(command); // the worksheet command it runs
         connect(action, &QAction::triggered, this, [this, command] {
             if (WorksheetServices* worksheet = activeWorksheet())
                 worksheet->runCommand(command);
@@ -370,7 +415,8 @@ void MainMenus::setLanguage(int number)
 void MainMenus::applyLanguage(int number)
 {
     SetCurrentLanguageNumber(number);
-    const KeyDocument& table = CurrentLanguageTable();
+    LoadQtTranslations(number);
+    const LanguageTable& table = CurrentLanguageTable();
     TranslateForm(&m_main, table, number, QStringLiteral("fmmain"));
     const char* commands[] = {"acenglish", "acchinesegb", "acchinesebig5"};
     if (number >= 0 && number < 3)
@@ -386,7 +432,19 @@ void MainMenus::buildShortcutMenu(const QString& list)
     QMenu* shortKeys = menu(QStringLiteral("sk1"));
     qDeleteAll(m_shortcutItems);
     m_shortcutItems.clear();
-    for (const FastSqlItem& item : parseFastSql(list)) {
+    bool truncated = false;
+    const QList<FastSqlItem> items = parseFastSql(list, &truncated);
+    if (truncated)
+        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), QStringLiteral("fastsql"),
+                             QStringLiteral("The FastSQL list holds more than %1 entries; only the first %1 are read.")
+                                 .arg(kMaxFastSqlEntries));
+    // The menu is never shown, so only a key reaches an item, and a key shared by two items would
+    // reach neither: the first entry of each key has the item.
+    QList<QKeySequence> taken;
+    for (const FastSqlItem& item : items) {
+        if (item.key.isEmpty() || taken.contains(item.key))
+            continue;
+        taken.append(item.key);
         // Shown as written: "&" in a define string is text, not a mnemonic.
         auto* action = new QAction(QString(item.caption).replace(QLatin1Char('&'), QLatin1String("&&")), &m_main);
         action->setShortcut(item.key);

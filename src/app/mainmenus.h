@@ -21,12 +21,16 @@ class MainMenus : public QObject {
 public:
     enum class Arrangement { Vertical, Horizontal, Cascade, ArrangeIcons, Previous, Next };
 
-    // One entry of the FastSQL setting: the text before the first ">>" and the key after it.
+    // One entry of the FastSQL setting: the text before the first ">>" and the key after it, one
+    // of Shift+F1 to Shift+F12 (empty when the text names no such key).
     struct FastSqlItem {
         QString caption;
         QKeySequence key;
     };
-    static QList<FastSqlItem> parseFastSql(const QString& list);
+    // However long the setting has grown, only its first entries are read; `truncated` tells
+    // whether there were more.
+    static constexpr int kMaxFastSqlEntries = 1000;
+    static QList<FastSqlItem> parseFastSql(const QString& list, bool* truncated = nullptr);
 
     // Builds everything on `main`, which owns the result.
     explicit MainMenus(Tfmmain& main);
@@ -47,7 +51,8 @@ public:
     void setLanguage(int number);
     // Switches without storing (start-up applies the stored choice).
     void applyLanguage(int number);
-    // Replaces the hidden shortcut menu by the entries of the FastSQL setting.
+    // Replaces the hidden shortcut menu by the entries of the FastSQL setting: one item for each of
+    // the twelve keys, the first entry that names it. A list cut short goes to the error log.
     void buildShortcutMenu(const QString& list);
     void arrange(Arrangement arrangement);
     // Opens the help file, or reports that it is missing.
@@ -55,6 +60,15 @@ public:
 
     // A menu item that runs the active worksheet's command of the same name.
     struct RoutedItem;
+
+    // The worksheet's own menu and keys, by command name: its editor's pop-up menu (an empty name is a
+    // separator), and the keys its commands carry themselves, which act inside the worksheet only.
+    struct CommandKey {
+        const char* command;
+        const char* key;
+    };
+    static std::span<const char* const> worksheetEditorMenu();
+    static std::span<const CommandKey> worksheetKeys();
 
 private:
     void buildMenus();

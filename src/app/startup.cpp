@@ -27,7 +27,7 @@ void SaveSettingsAtExit(const KeyDocument& document, const AppSettings& settings
         return;
     }
     QString error;
-    if (!SaveSettingsDocument(document, settings.settingsPath, &error))
+    if (!SaveSettingsDocument(document, settings.settingsAsRead, settings.settingsPath, &error))
         TSQLD01::AddErrorLog(QStringLiteral("fmmain"), tag, error);
 }
 

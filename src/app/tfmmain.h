@@ -3,6 +3,7 @@
 // the picture holder and the logs, and runs start-up and the confirmed exit.
 #include "app/appsettings.h"
 #include "app/tfmpicture.h"
+#include "app/toolregistry.h"
 #include "db/driver.h"
 
 #include <QMainWindow>
@@ -46,6 +47,10 @@ public:
     // Shows the Preferences window modally.
     void showPreferences();
 
+    // The tool windows by name; every subsystem registers its own at start (see main.cpp).
+    ToolRegistry& tools() { return m_tools; }
+    const ToolRegistry& tools() const { return m_tools; }
+
     // The login dialog and the worksheet behind New Connection; the main window owns them.
     void setLoginService(std::unique_ptr<LoginService> service);
     void setWorksheetFactory(std::unique_ptr<WorksheetFactory> factory);
@@ -76,6 +81,7 @@ private:
     MainMenus* m_menus = nullptr;
     bool m_shutDown = false;
     bool m_shownOnce = false;
+    ToolRegistry m_tools;
     std::unique_ptr<LoginService> m_loginService;
     std::unique_ptr<WorksheetFactory> m_worksheetFactory;
     db::ConnectParams m_lastConnection;

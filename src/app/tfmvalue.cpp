@@ -73,6 +73,6 @@ void Tfmvalue::save()
     if (path.isEmpty())
         return;
     QString error;
-    if (!platform::writeLines(path, platform::splitLines(text()), false, &error))
+    if (!platform::writeLines(path, platform::splitLines(text()), platform::FileMode::Document, &error))
         ShowError(error, QStringLiteral("Error"));
 }

@@ -54,7 +54,7 @@ bool isOtherWindow(const QObject* object)
     return qobject_cast<const QMdiSubWindow*>(object) || qobject_cast<const QDialog*>(object);
 }
 
-void translateChildren(QObject* parent, const KeyDocument& table, int number, const QString& section)
+void translateChildren(QObject* parent, const LanguageTable& table, int number, const QString& section)
 {
     static const QString suffix = QStringLiteral(".caption");
     for (QObject* component : parent->children()) {
@@ -62,7 +62,7 @@ void translateChildren(QObject* parent, const KeyDocument& table, int number, co
             continue;
         const QString name = component->objectName();
         if (!name.isEmpty()) {
-            const QString value = Ttools01::ReadValue(table, section, name + suffix);
+            const QString value = table.value(section, name + suffix);
             const QString text = value.isEmpty() ? QString() : LanguageValueText(value, number);
             if (!text.isEmpty())
                 setCaption(component, text);
@@ -73,7 +73,7 @@ void translateChildren(QObject* parent, const KeyDocument& table, int number, co
 
 } // namespace
 
-bool TranslateForm(QObject* window, const KeyDocument& table, int number, const QString& section)
+bool TranslateForm(QObject* window, const LanguageTable& table, int number, const QString& section)
 {
     if (!window || table.isEmpty())
         return false;

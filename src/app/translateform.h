@@ -1,6 +1,6 @@
 #pragma once
 // Translates a window's captions and hints from the language table, by component name.
-#include "base/ttools01.h"
+#include "app/language.h"
 
 #include <QString>
 
@@ -15,4 +15,4 @@ void TranslateForm(QWidget* window);
 // language `number` that text as its visible caption and as its tool tip: buttons, labels,
 // group boxes, actions, menus and tab pages. Child windows (MDI children, dialogs) are left to
 // their own sections. Returns false when the table is empty.
-bool TranslateForm(QObject* window, const KeyDocument& table, int number, const QString& section);
+bool TranslateForm(QObject* window, const LanguageTable& table, int number, const QString& section);

@@ -30,13 +30,14 @@ QString MaskPasswords(const QString& original)
         return original;
     const QString statement = withoutLoneSurrogates(original);
     // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word, which ends
-    // where a comment starts. A quoted one may follow its keyword without a blank (IDENTIFIED BY"pw"), as
-    // the server allows. A comment counts as a blank wherever a blank may stand, as it does for the server;
+    // where a comment or a quote starts: in a statement quoted inside a literal ('... identified by pw'),
+    // the quote after the word closes that literal and stays. A quoted one may follow its keyword without a
+    // blank (IDENTIFIED BY"pw"), as the server allows. A comment counts as a blank wherever a blank may stand, as it does for the server;
     // the quantifiers never give back, so a long run of dashes or stars cannot make the match slow.
     static const QString gap = QStringLiteral(R"((?:\s++|--[^\n]*+|/\*(?:[^*]++|\*(?!/))*+(?:\*/|\z))++)");
     static const QString afterKeyword = QStringLiteral(R"((?:%1|(?=["'])))").arg(gap);
     static const QString password =
-        QStringLiteral(R"(("(?:[^"]|"")*+"?|'(?:[^']|'')*+'?|(?:(?!--|/\*)[^\s;,)])++))");
+        QStringLiteral(R"(("(?:[^"]|"")*+"?|'(?:[^']|'')*+'?|(?:(?!--|/\*)[^\s;,)'"])++))");
     static const QRegularExpression pattern(
         QStringLiteral(R"((\bIDENTIFIED%1BY%2(?:VALUES%2)?))").arg(gap, afterKeyword) + password
             + QStringLiteral(R"((?:(%1REPLACE%2))").arg(gap, afterKeyword) + password + QStringLiteral(")?"),

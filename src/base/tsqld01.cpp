@@ -133,7 +133,7 @@ QString TSQLD01::AddActivityLog(ActivityLogTarget& worksheet, const QString& kin
     return *worksheet.log;
 }
 
-void WaitForActivityLogFiles()
+void TSQLD01::WaitForActivityLogFiles()
 {
     LogAppender::activityLogs().waitForIdle();
     reportActivityFileFailures();
@@ -181,14 +181,14 @@ bool ErrorLog::isBlank()
 bool ErrorLog::writeExitLog(const QString& path, QString* error, const QDateTime& when)
 {
     // Activity log files still being written may yet add failures.
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     if (isBlank())
         return true;
     const QString separator(18, QLatin1Char('-'));
     const QString block = QStringLiteral("Sysinf:V>1.01.40-U>2016-1-20\r\n") + separator + QStringLiteral("\r\n")
         + errorBuffer() + QStringLiteral("\r\n") + separator + QStringLiteral("\r\nWrite Time:")
         + datetimetext::format(when) + QStringLiteral("\r\n");
-    return platform::appendToFile(path, block.toUtf8(), true, error);
+    return platform::appendToFile(path, block.toUtf8(), platform::FileMode::Private, error);
 }
 
 QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineComment, const QString& blockStart,

@@ -21,33 +21,34 @@ struct ActivityLogTarget {
     KeyDocument* settings = nullptr;   // receives files/lastlog
 };
 
-class TSQLD01 {
-public:
-    enum ActivityStatus { Success = 0, Fail = 1, Info = 2 };
+// A namespace, not a class: the data-dictionary half (src/dictionary) reopens it one floor up.
+namespace TSQLD01 {
 
-    // Appends "<date time>[window-tag]:message**" and CR LF to the process error log.
-    static void AddErrorLog(const QString& window, const QString& tag, const QString& message);
+enum ActivityStatus { Success = 0, Fail = 1, Info = 2 };
 
-    // Appends an entry to the worksheet's activity log and, when the write-back flag is "1" and
-    // autosave is not "0", hands what its file lacks to be appended there off the caller's thread
-    // (WaitForActivityLogFiles waits for it). Returns the new activity log text.
-    static QString AddActivityLog(ActivityLogTarget& worksheet, const QString& kind, const QString& statement,
-                                  int status, const QString& writeBack, const QString& info);
+// Appends "<date time>[window-tag]:message**" and CR LF to the process error log.
+void AddErrorLog(const QString& window, const QString& tag, const QString& message);
 
-    // Replaces ^A..^I (any letter case) by date, time, database label (made safe for a file name),
-    // host and user.
-    static QString ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
-                                 const QString& osUserName, const QDateTime& when = QDateTime::currentDateTime());
-
-    // The first word of a statement in upper case, after leading comments; for CREATE statements
-    // "CREATE--" + object type + "--" + object name (CREATE--PACKAGE BODY--PKG). Empty when the text holds
-    // no letter or only an unclosed comment.
-    static QString GetStatementKeyword(const QString& text, const QString& lineComment,
-                                       const QString& blockStart, const QString& blockEnd);
-};
-
+// Appends an entry to the worksheet's activity log and, when the write-back flag is "1" and
+// autosave is not "0", hands what its file lacks to be appended there off the caller's thread
+// (WaitForActivityLogFiles waits for it). Returns the new activity log text.
+QString AddActivityLog(ActivityLogTarget& worksheet, const QString& kind, const QString& statement, int status,
+                       const QString& writeBack, const QString& info);
 // Blocks until every activity log entry handed over is in its file; failures go to the error log.
 void WaitForActivityLogFiles();
+
+// Replaces ^A..^I (any letter case) by date, time, database label (made safe for a file name),
+// host and user.
+QString ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
+                      const QString& osUserName, const QDateTime& when = QDateTime::currentDateTime());
+
+// The first word of a statement in upper case, after leading comments; for CREATE statements
+// "CREATE--" + object type + "--" + object name (CREATE--PACKAGE BODY--PKG). Empty when the text holds
+// no letter or only an unclosed comment.
+QString GetStatementKeyword(const QString& text, const QString& lineComment, const QString& blockStart,
+                            const QString& blockEnd);
+
+} // namespace TSQLD01
 
 // The process error log buffer: a single blank at start, entries appended, written at exit.
 class ErrorLog {

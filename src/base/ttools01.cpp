@@ -220,6 +220,76 @@ void insertLines(KeyDocument& doc, qsizetype at, const QStringList& lines)
     std::copy(lines.cbegin(), lines.cend(), doc.begin() + at);
 }
 
+// A key as editing finds it: its upper-case name and every line it is stored as.
+struct KeyBlock {
+    QString upperKey;
+    QStringList lines;
+};
+
+// A section as editing finds it (its first header), with the first occurrence of each of its keys.
+struct SectionBlock {
+    QString name;
+    QString upper;
+    QList<KeyBlock> keys;
+};
+
+template <typename Block>
+const Block* findBlock(const QList<Block>& blocks, const QString& upper, QString Block::*name)
+{
+    for (const Block& block : blocks)
+        if (block.*name == upper)
+            return &block;
+    return nullptr;
+}
+
+QList<SectionBlock> sectionBlocks(const KeyDocument& doc)
+{
+    QList<SectionBlock> sections;
+    for (qsizetype i = 0; i < doc.size(); ++i) {
+        if (lineKind(doc.at(i)) != LineKind::Header)
+            continue;
+        SectionBlock section;
+        section.name = trimmedView(doc.at(i)).sliced(1).toString();
+        section.upper = Ttools01::UpperText(section.name);
+        if (findBlock(sections, section.upper, &SectionBlock::upper))
+            continue;
+        for (qsizetype at = i + 1; at < doc.size();) {
+            const LineKind kind = lineKind(doc.at(at));
+            if (endsSectionForEditing(kind))
+                break;
+            if (kind != LineKind::Key) {
+                ++at;
+                continue;
+            }
+            const qsizetype end = keyEndForEditing(doc, at);
+            const QString key = Ttools01::UpperText(keyText(doc.at(at)).toString());
+            if (!key.isEmpty() && !findBlock(section.keys, key, &KeyBlock::upperKey))
+                section.keys.append({key, doc.mid(at, end - at)});
+            at = end;
+        }
+        sections.append(section);
+    }
+    return sections;
+}
+
+// Puts a key's lines into the section of `doc`: in place of the key when it is there, else where a
+// new key goes; a missing section is added at the end.
+void putKey(KeyDocument& doc, const QString& section, const KeyBlock& key)
+{
+    const qsizetype header = findSection(doc, section);
+    if (header < 0) {
+        doc.append(QLatin1Char('#') + section);
+        doc.append(key.lines);
+        return;
+    }
+    qsizetype at = findKeyForEditing(doc, header, key.upperKey);
+    if (at >= 0)
+        doc.remove(at, keyEndForEditing(doc, at) - at);
+    else
+        at = newKeyPosition(doc, header);
+    insertLines(doc, at, key.lines);
+}
+
 QString failureText(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -411,6 +481,43 @@ void Ttools01::DeleteSection(KeyDocument* doc, const QString& section, QString& 
     }
 }
 
+int Ttools01::MergeChanges(const KeyDocument& before, const KeyDocument& after, KeyDocument& target)
+{
+    const QList<SectionBlock> was = sectionBlocks(before);
+    const QList<SectionBlock> now = sectionBlocks(after);
+    int changes = 0;
+    QString status;
+    for (const SectionBlock& section : was) {
+        if (!findBlock(now, section.upper, &SectionBlock::upper)) {
+            DeleteSection(&target, section.name, status);
+            ++changes;
+        }
+    }
+    for (const SectionBlock& section : now) {
+        const SectionBlock* old = findBlock(was, section.upper, &SectionBlock::upper);
+        if (!old && section.keys.isEmpty() && findSection(target, section.name) < 0) {
+            target.append(QLatin1Char('#') + section.name);
+            ++changes;
+        }
+        for (const KeyBlock& key : section.keys) {
+            const KeyBlock* prior = old ? findBlock(old->keys, key.upperKey, &KeyBlock::upperKey) : nullptr;
+            if (prior && prior->lines == key.lines)
+                continue;
+            putKey(target, section.name, key);
+            ++changes;
+        }
+        if (!old)
+            continue;
+        for (const KeyBlock& key : old->keys) {
+            if (!findBlock(section.keys, key.upperKey, &KeyBlock::upperKey)) {
+                DeleteKey(&target, section.name, key.upperKey, status);
+                ++changes;
+            }
+        }
+    }
+    return changes;
+}
+
 int Ttools01::SplitFields(const QString& text, const QString& separator, bool trim, int n, QStringList& result)
 {
     return guardedSplit(text, n, result, [&](int limit) {
@@ -484,6 +591,63 @@ QString Ttools01::ReadValue(const KeyDocument& doc, const QString& section, cons
     QString nextSection;
     ReadKey(&doc, section, key, value, nextKey, nextSection);
     return value;
+}
+
+Ttools01::KeyIndex Ttools01::IndexKeys(const KeyDocument& doc)
+{
+    // The same walk as ReadKey's: a header starts a section (a repeated one is out of reach), a key
+    // line starts a value, other lines continue it, and a stop line ends the section for reading.
+    KeyIndex index;
+    // The keys of the section being read; the index only grows at a header, where this is set again.
+    QHash<QString, QString>* keys = nullptr;
+    QString key;
+    QString value;
+    bool inValue = false;
+    auto endValue = [&] {
+        if (inValue && !keys->contains(key))
+            keys->insert(key, value);
+        inValue = false;
+    };
+    for (const QString& line : doc) {
+        switch (lineKind(line)) {
+        case LineKind::Header: {
+            endValue();
+            const QString section = UpperText(trimmedView(line).sliced(1).toString());
+            keys = index.contains(section) ? nullptr : &index[section];
+            break;
+        }
+        case LineKind::Stop:
+            endValue();
+            keys = nullptr;
+            break;
+        case LineKind::Key:
+            endValue();
+            if (keys) {
+                key = UpperText(keyText(line).toString());
+                value = firstValueLine(line).toString();
+                inValue = true;
+            }
+            break;
+        case LineKind::Text:
+        case LineKind::BareHash:
+            if (inValue) {
+                value += QLatin1String("\r\n");
+                value += unescaped(line);
+            }
+            break;
+        }
+    }
+    endValue();
+    return index;
+}
+
+QString Ttools01::IndexedValue(const KeyIndex& index, const QString& section, const QString& key)
+{
+    const QString upperKey = upperTrimmed(key);
+    if (upperKey.isEmpty())
+        return {};
+    const auto keys = index.constFind(upperTrimmed(section));
+    return keys == index.constEnd() ? QString() : keys->value(upperKey);
 }
 
 QStringList Ttools01::SectionKeys(const KeyDocument& doc, const QString& section)

@@ -2,6 +2,7 @@
 // The text and configuration toolbox: the key-document operations behind every settings file,
 // the language table and the SQL library, the field splitters, and the text rules they share.
 // Nothing here raises an error: outcomes come back through status texts and output arguments.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,11 @@ public:
     static void DeleteKey(KeyDocument* doc, const QString& section, const QString& key, QString& status);
     // Deletes a section; `status` is empty or "Mainstr not found!".
     static void DeleteSection(KeyDocument* doc, const QString& section, QString& status);
+    // Lays the key edits that turned `before` into `after` over `target`, a newer copy of the same
+    // file: a key added or changed in `after` is written there as it is in `after` (in place when
+    // `target` has it), a key or section that `after` no longer has is removed; every other line of
+    // `target` stays. Returns how many keys and sections were laid over.
+    static int MergeChanges(const KeyDocument& before, const KeyDocument& after, KeyDocument& target);
 
     // Cuts `text` at `separator` into slots 1..n (slot 0: error text, slot n+1: the unsplit rest).
     // Returns the number of the last filled slot, 0 for an empty text, -1 after a failure.
@@ -39,6 +45,15 @@ public:
     // The key names of a section, enumerated with ReadKey: the first in upper case, the others as
     // stored. Stops after 1001 names, since enumeration is quadratic in the section's size.
     static QStringList SectionKeys(const KeyDocument& doc, const QString& section);
+
+    // Every value of a document as ReadKey finds it, read in one pass: by upper-cased section name
+    // (the first section of a name), then by upper-cased key name (the first key of a name in it).
+    // For documents looked up far more often than they change, such as the language table.
+    using KeyIndex = QHash<QString, QHash<QString, QString>>;
+    static KeyIndex IndexKeys(const KeyDocument& doc);
+    // The value ReadKey would give, from an index; names are matched as ReadKey matches them, and a
+    // blank section name finds nothing.
+    static QString IndexedValue(const KeyIndex& index, const QString& section, const QString& key);
 
     // Shorthands for callers that need only the value, or only to replace a value.
     static QString ReadValue(const KeyDocument& doc, const QString& section, const QString& key);

@@ -1,6 +1,9 @@
 #include "connection/connectioncatalogue.h"
 
+#include "app/appsettings.h"
 #include "connection/passwordseal.h"
+#include "db/dberror.h"
+#include "db/oracle/oracledriver.h"
 
 const QString ConnectionCatalogue::kNoCategory = QStringLiteral("<NO CATEGORY>");
 const QString ConnectionCatalogue::kNoConnectString = QStringLiteral("<IP>:<Port>:<SID>");
@@ -8,6 +11,23 @@ const QString ConnectionCatalogue::kTnsSection = QStringLiteral("oracle");
 const QString ConnectionCatalogue::kDirectSection = QStringLiteral("direct");
 const QString ConnectionCatalogue::kCategorySection = QStringLiteral("direct-category");
 const QString ConnectionCatalogue::kLocalSection = QStringLiteral("localfiles");
+
+namespace {
+
+// Where the last login is remembered: the page among the global settings, the file among the
+// settings' files.
+const QString kPageSection = QStringLiteral("Var");
+const QString kPageKey = QStringLiteral("loginpage");
+const QString kLastLocalSection = QStringLiteral("files");
+const QString kLastLocalKey = QStringLiteral("lastlocal");
+
+bool isNoCategory(const QString& category)
+{
+    const QString name = Ttools01::UpperText(Ttools01::TrimText(category));
+    return name.isEmpty() || name == ConnectionCatalogue::kNoCategory;
+}
+
+} // namespace
 
 ConnectionCatalogue::ConnectionCatalogue(KeyDocument& settings, const PasswordSeal& seal)
     : m_settings(settings)
@@ -22,13 +42,15 @@ QStringList ConnectionCatalogue::categories() const
 
 QString ConnectionCatalogue::sectionOf(const QString& category)
 {
-    const QString name = Ttools01::UpperText(Ttools01::TrimText(category));
-    return name.isEmpty() || name == kNoCategory ? kDirectSection : category;
+    if (isNoCategory(category))
+        return kDirectSection;
+    return isAcceptableCategory(category) ? category : QString();
 }
 
 QStringList ConnectionCatalogue::connectStrings(const QString& category) const
 {
-    return Ttools01::SectionKeys(m_settings, sectionOf(category));
+    const QString section = sectionOf(category);
+    return section.isEmpty() ? QStringList() : Ttools01::SectionKeys(m_settings, section);
 }
 
 QStringList ConnectionCatalogue::localFiles() const
@@ -41,6 +63,25 @@ QStringList ConnectionCatalogue::localFiles() const
         files.append(path.isEmpty() ? key : path);
     }
     return files;
+}
+
+int ConnectionCatalogue::lastPage() const
+{
+    bool ok = false;
+    const int page = Ttools01::TrimText(Ttools01::ReadValue(m_settings, kPageSection, kPageKey)).toInt(&ok);
+    return ok && page >= 0 && page < kPageCount ? page : 0;
+}
+
+void ConnectionCatalogue::storeLastPage(int page)
+{
+    if (page >= 0 && page < kPageCount)
+        Ttools01::WriteValue(m_settings, kPageSection, kPageKey, QString::number(page));
+}
+
+QString ConnectionCatalogue::lastLocalFile() const
+{
+    const QString path = Ttools01::TrimText(Ttools01::ReadValue(m_settings, kLastLocalSection, kLastLocalKey));
+    return SettingsLoader::isWindowsPath(path) ? QString() : path;
 }
 
 RememberedLogin ConnectionCatalogue::rememberedTns(const QString& node) const
@@ -56,6 +97,8 @@ RememberedLogin ConnectionCatalogue::rememberedDirect(const QString& category, c
 RememberedLogin ConnectionCatalogue::remembered(const QString& section, const QString& key) const
 {
     RememberedLogin login;
+    if (section.isEmpty())
+        return login;
     const QString value = Ttools01::ReadValue(m_settings, section, key);
     // A sealed token holds no "/" before its prefix, so the last "/" + prefix ends the user even
     // when the user's name holds a "/". A value without a token (written by an older program, or
@@ -90,8 +133,10 @@ void ConnectionCatalogue::storeTns(const QString& node, const QString& user, con
 void ConnectionCatalogue::storeDirect(const QString& category, const QString& connectString, const QString& user,
                                       const QString& password, bool rememberPassword)
 {
+    if (sectionOf(category).isEmpty())
+        return;
     const QString value = storedValue(user, password, rememberPassword);
-    const QString name = Ttools01::TrimText(category) == kNoCategory ? QString() : Ttools01::TrimText(category);
+    const QString name = isNoCategory(category) ? QString() : Ttools01::TrimText(category);
     if (name.isEmpty()) {
         Ttools01::WriteValue(m_settings, kDirectSection, connectString, value);
         return;
@@ -104,21 +149,33 @@ void ConnectionCatalogue::storeDirect(const QString& category, const QString& co
 void ConnectionCatalogue::storeLocal(const QString& path)
 {
     Ttools01::WriteValue(m_settings, kLocalSection, path, path);
+    Ttools01::WriteValue(m_settings, kLastLocalSection, kLastLocalKey, path);
 }
 
 void ConnectionCatalogue::deleteConnectString(const QString& category, const QString& connectString)
 {
+    const QString section = sectionOf(category);
+    if (section.isEmpty())
+        return;
     QString status;
-    Ttools01::DeleteKey(&m_settings, sectionOf(category), connectString, status);
+    Ttools01::DeleteKey(&m_settings, section, connectString, status);
 }
 
-void ConnectionCatalogue::deleteCategory(const QString& category)
+bool ConnectionCatalogue::deleteCategory(const QString& category)
 {
     QString status;
-    Ttools01::DeleteSection(&m_settings, category, status);
-    Ttools01::DeleteKey(&m_settings, kCategorySection, category, status);
-    if (category == kNoCategory)
+    if (isNoCategory(category)) {
         Ttools01::DeleteSection(&m_settings, kDirectSection, status);
+        return true;
+    }
+    const QString name = Ttools01::TrimText(category);
+    // The list of categories is what makes a section a category: a name the user typed that is
+    // not in it may be any other section of the settings.
+    if (!isAcceptableCategory(name) || !categories().contains(name, Qt::CaseInsensitive))
+        return false;
+    Ttools01::DeleteSection(&m_settings, name, status);
+    Ttools01::DeleteKey(&m_settings, kCategorySection, name, status);
+    return true;
 }
 
 bool ConnectionCatalogue::isAcceptableCategory(const QString& category)
@@ -137,22 +194,42 @@ bool ConnectionCatalogue::isAcceptableCategory(const QString& category)
     return !reserved.contains(name) && !name.endsWith(QStringLiteral(":VAR"));
 }
 
+bool ConnectionCatalogue::isAcceptableCategoryText(const QString& text)
+{
+    return isNoCategory(text) || isAcceptableCategory(text);
+}
+
 QString ConnectionCatalogue::serverOf(const QString& connectString)
 {
     const qsizetype remark = connectString.indexOf(QLatin1Char('#'));
     return remark >= 0 ? connectString.left(remark) : connectString;
 }
 
+bool ConnectionCatalogue::isValidConnectString(const QString& connectString)
+{
+    // The rule is the driver's own, so what it would refuse at OK is refused everywhere.
+    db::ConnectParams params;
+    params.direct = true;
+    params.server = serverOf(connectString);
+    try {
+        db::OracleConnection::connectString(params);
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
 QString ConnectionCatalogue::tnsEntry(const QString& connectString)
 {
-    const QString server = serverOf(connectString);
-    const qsizetype first = server.indexOf(QLatin1Char(':'));
-    const qsizetype second = first >= 0 ? server.indexOf(QLatin1Char(':'), first + 1) : -1;
-    const QString host = first >= 0 ? server.left(first) : server;
-    const QString port = first >= 0 ? server.mid(first + 1, second >= 0 ? second - first - 1 : -1) : QString();
-    const QString sid = second >= 0 ? server.mid(second + 1) : QString();
-    QString name = server;
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    if (!isValidConnectString(connectString))
+        return {};
+    QStringList parts = serverOf(connectString).split(QLatin1Char(':'));
+    for (QString& part : parts)
+        part = part.trimmed();
+    const QString& host = parts.at(0);
+    const QString& port = parts.at(1);
+    const QString& sid = parts.at(2);
+    const QString name = parts.join(QLatin1Char('_'));
     const QStringList lines = {
         name + QStringLiteral(" ="),
         QStringLiteral("(DESCRIPTION = "),

@@ -7,8 +7,6 @@
 #include "app/translateform.h"
 #include "connection/loginattempt.h"
 #include "connection/tnsnamesfile.h"
-#include "db/dberror.h"
-#include "db/oracle/oracledriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,7 +177,7 @@ Tfmlogin::Tfmlogin(AppSettings& settings, KeyDocument& document, const QPixmap& 
     layout->addLayout(right, 1);
 
     edtns->setText(m_settings.tnsnamesPath);
-    pc1->setCurrentIndex(PageTns);
+    pc1->setCurrentIndex(m_catalogue.lastPage());
     connect(pc1, &QTabWidget::currentChanged, this, &Tfmlogin::pageChanged);
     fillCategories();
     fillLocalFiles();
@@ -415,7 +413,8 @@ void Tfmlogin::fillLocalFiles()
 {
     const QSignalBlocker blocker(cbfile);
     setSortedItems(cbfile, m_catalogue.localFiles());
-    cbfile->setEditText(m_settings.programFolder + QStringLiteral("local.db"));
+    const QString last = m_catalogue.lastLocalFile();
+    cbfile->setEditText(last.isEmpty() ? m_settings.programFolder + QStringLiteral("local.db") : last);
 }
 
 void Tfmlogin::readNames(bool report)
@@ -474,10 +473,31 @@ void Tfmlogin::editTnsnamesFile()
     readNames(true);
 }
 
+bool Tfmlogin::acceptConnectString(const QString& connectString)
+{
+    if (ConnectionCatalogue::isValidConnectString(connectString))
+        return true;
+    showProblem("fmlogin.badconnstring", "The connect string must be host:port:SID with a port from 1 to 65535:<1>",
+                connectString);
+    return false;
+}
+
+bool Tfmlogin::acceptCategory(const QString& category)
+{
+    if (ConnectionCatalogue::isAcceptableCategoryText(category))
+        return true;
+    showProblem("fmlogin.badcategory", "This name can not be a category, please choose another one:<1>",
+                Ttools01::UpperText(Ttools01::TrimText(category)));
+    return false;
+}
+
 void Tfmlogin::showTnsEntry()
 {
+    const QString connectString = cbhost->currentText();
+    if (!acceptConnectString(connectString))
+        return;
     Tfmvalue viewer(this);
-    viewer.setText(ConnectionCatalogue::tnsEntry(cbhost->currentText()));
+    viewer.setText(ConnectionCatalogue::tnsEntry(connectString));
     viewer.setEditable(true);
     viewer.setUpdateEnabled(false);
     viewer.exec();
@@ -501,10 +521,12 @@ void Tfmlogin::deleteConnectString()
 
 void Tfmlogin::deleteCategory()
 {
+    const QString category = cbcg->currentText();
+    if (!acceptCategory(category))
+        return;
     if (AskYesNo(MessageText("fmlogin.deletemainstr", "Do you want to delete the category?"))
         != DialogService::Answer::Yes)
         return;
-    const QString category = cbcg->currentText();
     m_catalogue.deleteCategory(category);
     if (category != ConnectionCatalogue::kNoCategory) {
         const int item = cbcg->findText(category, Qt::MatchFixedString);
@@ -590,25 +612,12 @@ bool Tfmlogin::prepareDirect(db::ConnectParams& params)
     const QString connectString = cbhost->currentText();
     if (hasBlank({eddname->text(), eddpwd->text(), connectString}))
         return false;
-    const QString category = Ttools01::UpperText(Ttools01::TrimText(cbcg->currentText()));
-    if (!category.isEmpty() && category != ConnectionCatalogue::kNoCategory
-        && !ConnectionCatalogue::isAcceptableCategory(category)) {
-        showProblem("fmlogin.badcategory",
-                    "This name can not be a category, please choose another one:<1>", category);
+    if (!acceptCategory(cbcg->currentText()) || !acceptConnectString(connectString))
         return false;
-    }
     params.direct = true;
     params.user = eddname->text();
     params.password = eddpwd->text();
     params.server = ConnectionCatalogue::serverOf(connectString);
-    try {
-        db::OracleConnection::connectString(params);
-    } catch (const db::Error&) {
-        showProblem("fmlogin.badconnstring",
-                    "The connect string must be host:port:SID with a port from 1 to 65535:<1>",
-                    connectString);
-        return false;
-    }
     return true;
 }
 
@@ -667,6 +676,7 @@ void Tfmlogin::connectFinished(bool ok, const QString& error, const db::ConnectP
     case PageLocal: m_catalogue.storeLocal(record.server); break;
     default: break;
     }
+    m_catalogue.storeLastPage(pc1->currentIndex());
     m_record = record;
     m_outcome = 1;
     accept();

@@ -89,6 +89,9 @@ private:
     void showRemembered(const RememberedLogin& login, QLineEdit* user, QLineEdit* password);
     void chooseTnsnamesFile();
     void editTnsnamesFile();
+    // Refuse what OK refuses, with the same message, and say whether the text may be used.
+    bool acceptConnectString(const QString& connectString);
+    bool acceptCategory(const QString& category);
     void showTnsEntry();
     void deleteConnectString();
     void deleteCategory();

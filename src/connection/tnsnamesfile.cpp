@@ -61,6 +61,6 @@ TnsnamesFile::Result TnsnamesFile::readNames(const QString& path)
         return result;
     }
     result.status = Status::Read;
-    result.names = namesIn(platform::splitLines(platform::decodeText(bytes)));
+    result.names = namesIn(platform::splitLines(platform::decodeText(bytes, platform::TextOrigin::Foreign).text));
     return result;
 }

@@ -3,9 +3,10 @@
 #include "db/dberror.h"
 #include "db/rowsetxml.h"
 #include "db/session.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <limits>
@@ -124,8 +125,8 @@ void Field::loadFromFile(const QString& path)
 void Field::saveToFile(const QString& path) const
 {
     requireLob();
-    QSaveFile file(path);
     const QByteArray bytes = value().isNull() ? QByteArray() : value().toBytes();
+    platform::AtomicFile file(path, platform::FileMode::Document);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
 }
@@ -389,16 +390,35 @@ void Dataset::requireModify() const
         throw Error(QStringLiteral("The result is read-only: it can not be modified."));
 }
 
-void Dataset::checkBrowse()
+bool Dataset::isBlankInsert() const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    return m_state == State::Insert
+        && std::all_of(m_buffer.begin(), m_buffer.end(), [](const Value& v) { return v.isNull(); });
+}
+
+void Dataset::endEditing()
+{
+    if (isBlankInsert())
+        cancel();
+    else if (m_state == State::Edit || m_state == State::Insert)
         post();
+}
+
+// A new record dropped by endEditing() takes its row away: a row after it moves up by one.
+int Dataset::endEditingBefore(int row)
+{
+    const bool dropping = isBlankInsert() && m_row < row;
+    endEditing();
+    return dropping ? row - 1 : row;
 }
 
 void Dataset::setRecNo(int row)
 {
     requireActive();
-    checkBrowse();
+    // The record being edited is not left by moving onto it: its edit goes on.
+    if (row == m_row && (m_state == State::Edit || m_state == State::Insert))
+        return;
+    row = endEditingBefore(row);
     if (row < 0 || row >= recordCount())
         return;
     m_row = row;
@@ -408,7 +428,7 @@ void Dataset::setRecNo(int row)
 void Dataset::first()
 {
     requireActive();
-    checkBrowse();
+    endEditing();
     m_row = recordCount() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = recordCount() == 0;
@@ -417,10 +437,10 @@ void Dataset::first()
 void Dataset::next()
 {
     requireActive();
-    checkBrowse();
+    const int row = endEditingBefore(m_row + 1);
     m_bof = false;
-    if (m_row + 1 < recordCount() || fetchMore() > 0) {
-        ++m_row;
+    if (row < recordCount() || fetchMore() > 0) {
+        m_row = row;
         m_eof = false;
     } else {
         m_eof = true;
@@ -430,7 +450,7 @@ void Dataset::next()
 void Dataset::prior()
 {
     requireActive();
-    checkBrowse();
+    endEditing();
     m_eof = false;
     if (m_row > 0) {
         --m_row;
@@ -443,7 +463,7 @@ void Dataset::prior()
 void Dataset::last()
 {
     requireActive();
-    checkBrowse();
+    endEditing();
     fetchRemaining();
     m_row = recordCount() - 1;
     m_eof = true;
@@ -469,7 +489,7 @@ int Dataset::rowOf(Bookmark serial) const
 bool Dataset::gotoBookmark(Bookmark bookmark)
 {
     requireActive();
-    checkBrowse();
+    endEditing();
     const int row = rowOf(bookmark);
     if (row < 0)
         return false;
@@ -529,14 +549,14 @@ void Dataset::edit()
 void Dataset::insert()
 {
     requireModify();
-    checkBrowse();
+    endEditing();
     insertAt(m_row < 0 ? 0 : m_row);
 }
 
 void Dataset::append()
 {
     requireModify();
-    checkBrowse();
+    endEditing();
     insertAt(recordCount());
 }
 
@@ -705,7 +725,7 @@ void Dataset::sendChange(Pending::Kind kind, const std::vector<Value>& original,
 void Dataset::applyUpdates()
 {
     requireActive();
-    checkBrowse();
+    endEditing();
     while (!m_pending.empty()) {
         const Pending& p = m_pending.front();
         sendChange(p.kind, p.original, p.kind == Pending::Delete ? -1 : rowOf(p.serial));
@@ -747,9 +767,9 @@ void Dataset::cancelUpdates()
 void Dataset::saveToXml(const QString& path)
 {
     requireActive();
-    checkBrowse();
+    endEditing();
     fetchRemaining();
-    QSaveFile file(path);
+    platform::AtomicFile file(path, platform::FileMode::Document);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
     RowsetXml::write(*this, &file);

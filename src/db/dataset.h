@@ -144,12 +144,20 @@ public:
     void append();
     // Keeps the edit buffer: in memory with cached updates, else sent to the server at once.
     void post();
+    // Leaves edit or insert state as moving to another record does, and as a data-aware grid does when the
+    // user leaves the row: the edit buffer is posted, except that a new record whose fields are all still
+    // NULL is dropped (cancelled), so an untouched blank row never reaches the database.
+    void endEditing();
     // Drops the edit buffer (and the new record of an insert).
     void cancel();
     void deleteRecord();
 
-    // Cached changes, or a record still being edited, that have not reached the database.
-    bool updatesPending() const { return !m_pending.empty() || m_state == State::Edit || m_state == State::Insert; }
+    // Cached changes, or a record still being edited, that have not reached the database; a new record
+    // still blank is none, as endEditing() drops it.
+    bool updatesPending() const
+    {
+        return !m_pending.empty() || m_state == State::Edit || (m_state == State::Insert && !isBlankInsert());
+    }
     // Posted changes waiting for applyUpdates().
     int pendingCount() const { return int(m_pending.size()); }
     // Sends the cached changes in the order they were made, inside the session's open transaction. The
@@ -196,7 +204,8 @@ private:
     void appendBookmarks(size_t count);
     void requireActive() const;
     void requireModify() const;
-    void checkBrowse();
+    bool isBlankInsert() const;
+    int endEditingBefore(int row);
     void insertAt(int row);
     Value* rowData(int row) { return m_cells.data() + qsizetype(row) * width(); }
     const Value* rowData(int row) const { return m_cells.data() + qsizetype(row) * width(); }

@@ -144,6 +144,25 @@ bool GridModel::isEditing(int row) const
     return (state == Dataset::State::Edit || state == Dataset::State::Insert) && m_dataset->recNo() == row;
 }
 
+int GridModel::editingRow() const
+{
+    return m_dataset && isEditing(m_dataset->recNo()) ? m_dataset->recNo() : -1;
+}
+
+bool GridModel::endEditing()
+{
+    m_lastError.clear();
+    if (editingRow() < 0)
+        return true;
+    try {
+        m_dataset->endEditing();
+        return true;
+    } catch (const Error& e) {
+        m_lastError = e.message();
+        return false;
+    }
+}
+
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!isCell(index) || role != Qt::EditRole)

@@ -30,6 +30,12 @@ public:
 
     const QString& lastError() const { return m_lastError; }
 
+    // The row whose record is being edited or inserted, or -1.
+    int editingRow() const;
+    // Ends that edit as a grid does when the user leaves the row (Dataset::endEditing): a new row still
+    // blank goes. False, with the message in lastError(), when posting the record failed.
+    bool endEditing();
+
     // Where the rows a view asks for come from: by default this thread fetches them at once. A fetcher
     // starts the fetch elsewhere instead (a worker, with Dataset::fetchChunk and appendFetched), and the
     // rows arrive later through the dataset; it refuses a request while its last fetch still runs.

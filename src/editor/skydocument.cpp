@@ -241,9 +241,9 @@ void TSkyDocument::rescanLines(int from, int through, bool force, bool afterEdit
 
 SkyLexContext TSkyDocument::ContextAt(int line) const
 {
-    int block = 0;
-    const int state = GetLineState(line - 1, block);
-    return SkyLexContext::fromValue(SkyStateValue(state, block));
+    int k = 0;
+    const int state = GetLineState(line - 1, k);
+    return SkyLexContext::fromValue(SkyStateValue(state, k));
 }
 
 void TSkyDocument::TokenizeLine(int line, SkyLexContext& context, std::vector<SkyTokenRun>& runs) const
@@ -270,14 +270,14 @@ void TSkyDocument::tokenizeView(int line, const TSkyStringList::LineView& view, 
     // reaches the state to keep for it: the line need not be scanned again.
     const qint32 start = line > 0 ? m_lines.LineState(line - 1) : 0;
     const bool learns = line == m_statesKnown && m_lexer->paintingReachesLineStates()
-        && SkyStateValue(context.state, context.block) == start;
+        && context.value() == start;
     if (view.isAscii)
         m_lexer->tokenize(view.ascii, line, context, runs);
     else
         m_lexer->tokenize(view.text, line, context, runs);
     if (learns) {
         auto* self = const_cast<TSkyDocument*>(this);
-        self->m_lines.SetLineState(line, SkyStateValue(context.state, context.block));
+        self->m_lines.SetLineState(line, context.value());
         self->m_statesKnown = line + 1;
     }
 }
@@ -310,18 +310,30 @@ SkyPos TSkyDocument::clampPos(SkyPos pos, bool moveLeft) const
 
 void TSkyDocument::SetCaret(SkyPos pos, bool moveLeft) { m_caret = clampPos(pos, moveLeft); }
 
-void TSkyDocument::CollapseSelection(SkyPos pos)
+SkyPos TSkyDocument::selectionPos(SkyPos pos, bool moveLeft) const
 {
-    pos = clampPos(pos);
-    pos.col = std::min(pos.col, MaxColumn - 1);
-    m_anchor = m_active = pos;
+    constexpr int lastCol = MaxColumn - 1;
+    // A selection that reaches a line's end takes the whole line, however long: what is deleted,
+    // replaced, copied or run is then what the user selected, not the part the view reaches.
+    if (pos.col > lastCol) {
+        const int line = std::clamp(pos.line, 1, std::max(m_lines.Count(), 1));
+        const int end = LineEndCol(line);
+        if (end > lastCol && pos.col >= end)
+            return SkyPos{end, line};
+    }
+    pos = clampPos(pos, moveLeft);
+    pos.col = std::min(pos.col, lastCol);
+    return pos;
 }
 
-void TSkyDocument::ExtendSelection(SkyPos pos)
+void TSkyDocument::CollapseSelection(SkyPos pos)
 {
-    pos = clampPos(pos);
-    pos.col = std::min(pos.col, MaxColumn - 1);
-    m_active = pos;
+    m_anchor = m_active = selectionPos(pos, true);
+}
+
+void TSkyDocument::ExtendSelection(SkyPos pos, bool moveLeft)
+{
+    m_active = selectionPos(pos, moveLeft);
     // Blank space after a line cannot be selected on its own.
     const int end = LineEndCol(m_caret.line);
     if (m_anchor.line == m_caret.line && m_active.line == m_caret.line && m_anchor.col >= end && m_active.col >= end)
@@ -331,9 +343,7 @@ void TSkyDocument::ExtendSelection(SkyPos pos)
 void TSkyDocument::SetSelection(SkyPos anchor, SkyPos active)
 {
     CollapseSelection(anchor);
-    active = clampPos(active);
-    active.col = std::min(active.col, MaxColumn - 1);
-    m_active = active;
+    m_active = selectionPos(active, true);
 }
 
 SkyPos TSkyDocument::inText(SkyPos pos) const
@@ -424,8 +434,9 @@ void TSkyDocument::SetSelLength(int length)
     if (length <= 0)
         return;
     const SkyPos b = SelBegin();
-    m_caret = clampPos(walk(b.line, indexIn(b), length));
-    ExtendSelection(m_caret);
+    const SkyPos end = walk(b.line, indexIn(b), length);
+    m_caret = clampPos(end);
+    ExtendSelection(end);
 }
 
 int TSkyDocument::padTo(QString& text, int column)

@@ -56,7 +56,8 @@ public:
     // Call after changing the attached parser's description.
     void ParserChanged();
     // The end state of a line (0-based), computed up to it when not known yet; state 0 outside
-    // the text. Cheap for lines above LineStatesKnown() and for the lines just below it.
+    // the text. Cheap for lines above LineStatesKnown() and for the lines just below it. `block`
+    // is the open block comment's index, or for an open string the code of its quote.
     int GetLineState(int line, int& block) const;
     // Recomputes stored states from `from` (0-based) on; unless forced, stops at the first line
     // past `from` whose stored value does not change.
@@ -83,13 +84,16 @@ public:
     // Limits the position into the text (column 1..9001) and off the inside of wide characters.
     // The selection stays; movement commands collapse or extend it themselves.
     void SetCaret(SkyPos pos, bool moveLeft = false);
+    // The selection's ends stop at column 9000, except at a line's end: a selection made to the
+    // end of a longer line (Select All, Shift+End, a whole line) ends there, beyond the caret.
     SkyPos SelAnchor() const { return m_anchor; }
     SkyPos SelActive() const { return m_active; }
     SkyPos SelBegin() const { return std::min(m_anchor, m_active); }
     SkyPos SelEnd() const { return std::max(m_anchor, m_active); }
     bool HasSelection() const { return m_anchor != m_active; }
     void CollapseSelection(SkyPos pos);
-    void ExtendSelection(SkyPos pos);
+    // `moveLeft` as for SetCaret: the side of a wide character a position inside it goes to.
+    void ExtendSelection(SkyPos pos, bool moveLeft = true);
     // Anchor and active end as given (limited into the text).
     void SetSelection(SkyPos anchor, SkyPos active);
     QString GetSelText() const;
@@ -125,7 +129,10 @@ public:
     void AssignLines(const QStringList& lines);
     // The new text as one undoable step (Replace All, Clear): undo brings the old text back exactly.
     void SetTextUndoable(const QString& text);
-    bool LoadFromStream(QIODevice& stream) { return m_lines.LoadFromStream(stream); }
+    bool LoadFromStream(QIODevice& stream, platform::TextOrigin origin = platform::TextOrigin::Foreign)
+    {
+        return m_lines.LoadFromStream(stream, origin);
+    }
     bool LoadPrepared(TSkyStringList::Prepared text) { return m_lines.LoadPrepared(std::move(text)); }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
     bool Modified() const { return m_lines.Modified(); }
@@ -193,6 +200,8 @@ private:
     void replaceWholeText(const QString& text);
     // Limits a position into the text and moves it off the inside of a wide character.
     SkyPos clampPos(SkyPos pos, bool moveLeft = true) const;
+    // As clampPos with the selection's column limit, which a line's end passes.
+    SkyPos selectionPos(SkyPos pos, bool moveLeft) const;
     // As clampPos without the caret's column limit: undo and redo reach text beyond it.
     SkyPos inText(SkyPos pos) const;
     void selectRange(SkyPos anchor, SkyPos active);

@@ -144,12 +144,12 @@ bool SkyLexer::statesAlonePossible() const
 }
 
 // A line-comment marker ends the scan; an opener opens its comment; a quote opens a string that
-// the next quote of any kind closes, or the line end.
+// the next quote of the same kind closes, or the line end.
 template <typename Ch>
 qint32 SkyLexer::statesAloneEndState(const Ch* s, int n, qint32 before) const
 {
     int state = SkyStateOf(before);
-    int k = SkyBlockOf(before);
+    int k = SkyBlockOf(before); // the comment's index, or the string's quote
     auto startsAt = [s, n](int i, const std::u16string& marker) {
         if (i + int(marker.size()) > n)
             return false;
@@ -169,7 +169,7 @@ qint32 SkyLexer::statesAloneEndState(const Ch* s, int n, qint32 before) const
             continue;
         }
         if (state == SkyStateString) {
-            while (i < n && !m_stringSet.contains(s[i]))
+            while (i < n && int(unit(s[i])) != k)
                 ++i;
             if (i >= n)
                 return SkyStateNormal;
@@ -183,6 +183,7 @@ qint32 SkyLexer::statesAloneEndState(const Ch* s, int n, qint32 before) const
             return SkyStateNormal;
         if (m_stringSet.contains(s[i])) {
             state = SkyStateString;
+            k = int(unit(s[i]));
             ++i;
             continue;
         }
@@ -229,7 +230,7 @@ void SkyLexer::scanStep(const Text& t, ScanPoint& p) const
         return;
     }
     if (p.state == SkyStateString) {
-        while (p.i < n && !m_stringSet.contains(t[p.i]))
+        while (p.i < n && int(t[p.i]) != p.k)
             ++p.i;
         p.state = SkyStateNormal;
         if (p.i >= n)
@@ -246,6 +247,7 @@ void SkyLexer::scanStep(const Text& t, ScanPoint& p) const
     }
     if (m_stringSet.contains(t[p.i])) {
         p.state = SkyStateString;
+        p.k = int(t[p.i]);
         ++p.i;
         return;
     }
@@ -314,7 +316,7 @@ qint32 SkyLexer::lineEndStateAfterEdit(QStringView text, qint32 before, qint32 o
             break;
         const int ra = a.i - (at + inserted);
         const int rb = b.i - (at + int(removed.size()));
-        if (ra >= 0 && ra == rb && a.state == b.state && (a.state != SkyStateBlockComment || a.k == b.k))
+        if (ra >= 0 && ra == rb && a.state == b.state && (a.state == SkyStateNormal || a.k == b.k))
             return oldEnd;
         if (ra <= rb)
             scanStep(now, a);
@@ -332,7 +334,7 @@ qint32 SkyLexer::paintedState(const Ch* s, int n, qint32 before) const
     thread_local std::vector<SkyTokenRun> scratch;
     SkyLexContext context = SkyLexContext::fromValue(before);
     lexLine(s, n, 0, context, scratch);
-    return SkyStateValue(context.state, context.block);
+    return context.value();
 }
 
 qint32 SkyLexer::paintedEndState(QStringView text, qint32 before) const
@@ -423,7 +425,8 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
         return paintedState(s, n, before);
     }
     int state = SkyStateOf(before);
-    int k = SkyBlockOf(before);
+    int k = state == SkyStateBlockComment ? SkyBlockOf(before) : 0;
+    int quote = state == SkyStateString ? SkyBlockOf(before) : 0;
     int b = 0;
     bool macroComment = false;
 
@@ -451,8 +454,8 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
     if (state == SkyStateMacro)
         return SkyStateMacro;
 
-    // Strings: quotes open and close on the line; an opener before an opening quote means the
-    // quote is commented out, which the comment pass below then finds.
+    // Strings: quotes open and close on the line, each string at its own quote; an opener before an
+    // opening quote means the quote is commented out, which the comment pass below then finds.
     int firstOpener[8];
     const int cachedOpeners = std::min(int(m_openers.size()), 8);
     bool openersKnown = false;
@@ -460,7 +463,7 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
         while (b < n) {
             if (state == SkyStateString) {
                 int j = b;
-                while (j < n && !(m_stringSet.contains(s[j]) && !escaped(s, j, b)))
+                while (j < n && !(int(unit(s[j])) == quote && !escaped(s, j, b)))
                     ++j;
                 if (j >= n)
                     break;
@@ -484,6 +487,7 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
             }
             const int searchStart = b;
             state = SkyStateString;
+            quote = int(unit(s[q]));
             b = q + 1;
             if (!openersKnown) {
                 for (int i = 0; i < cachedOpeners; ++i)
@@ -546,7 +550,7 @@ qint32 SkyLexer::endState(const Ch* s, int n, qint32 before) const
     if (state != SkyStateNormal && state != SkyStateBlockComment && state != SkyStateMacro
         && state != SkyStateString)
         state = SkyStateNormal;
-    return SkyStateValue(state, k);
+    return SkyStateValue(state, state == SkyStateString ? quote : k);
 }
 
 qint32 SkyLexer::lineEndState(QStringView text, qint32 before) const
@@ -724,9 +728,12 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
                 attr = SkyAttrId::Strings;
                 const bool opening = c.state != SkyStateString;
                 const int scan = opening ? st + 1 : st;
+                if (opening)
+                    c.quote = int(unit(s[st]));
                 c.state = SkyStateString;
+                // Only the opening quote closes: 'q"x' and "it's" are whole strings.
                 int j = scan;
-                while (j < n && !(m_stringSet.contains(s[j]) && !escaped(s, j, 0)))
+                while (j < n && !(int(unit(s[j])) == c.quote && !escaped(s, j, 0)))
                     ++j;
                 if (j < n) {
                     c.state = SkyStateNormal;
@@ -824,6 +831,7 @@ void SkyLexer::lexLine(const Ch* s, int n, int line, SkyLexContext& c, std::vect
                     }
                     if (cls == SkyClassString) {
                         c.state = SkyStateString;
+                        c.quote = int(unit(s[st]));
                         attr = SkyAttrId::Strings;
                     } else if (cls == SkyClassChar) {
                         c.state = SkyStateChar;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-// Lexical states; the value kept per line is the state, plus 1024 * k for block comment k.
+// Lexical states; the value kept per line is the state, plus 1024 * k where k is the block
+// comment's index (state 4) or the code of the quote that opened the string (state 8): a string
+// closes only at its own quote, so the next line must know which one is open.
 enum SkyLexState : int {
     SkyStateNormal = 0,
     SkyStateLineComment = 3,
@@ -21,7 +23,10 @@ enum SkyLexState : int {
 
 inline int SkyStateOf(qint32 value) { return value & 0xFF; }
 inline int SkyBlockOf(qint32 value) { return value >> 10; }
-inline qint32 SkyStateValue(int state, int block) { return state == SkyStateBlockComment ? state + 1024 * block : state; }
+inline qint32 SkyStateValue(int state, int k)
+{
+    return state == SkyStateBlockComment || state == SkyStateString ? state + 1024 * k : state;
+}
 
 // The units [start, start + length) of one line (QString indices, 0-based) drawn with one attribute.
 struct SkyTokenRun {
@@ -37,9 +42,18 @@ struct SkyLexContext {
     int block = 0;
     int commentLine = -1; // line on which the open block comment started
     bool macroResumes = false;
+    int quote = 0; // the quote that opened the string (state 8)
 
+    // The value to store at the end of a line that ends in this context.
+    qint32 value() const { return SkyStateValue(state, state == SkyStateString ? quote : block); }
     // The context at the start of a line whose previous line ended in the given stored value.
-    static SkyLexContext fromValue(qint32 value) { return {SkyStateOf(value), SkyBlockOf(value), -1, false}; }
+    static SkyLexContext fromValue(qint32 value)
+    {
+        SkyLexContext c;
+        c.state = SkyStateOf(value);
+        (c.state == SkyStateString ? c.quote : c.block) = SkyBlockOf(value);
+        return c;
+    }
 };
 
 enum class SkyTokenKind : quint8 { Word, Wide, Punctuation, Blank };
@@ -87,7 +101,8 @@ public:
 private:
     template <typename Ch> qint32 endState(const Ch* s, int n, qint32 before) const;
     template <typename Ch> qint32 statesAloneEndState(const Ch* s, int n, qint32 before) const;
-    // Where the quote-and-marker scan stands: its state, block k and the next unit to look at.
+    // Where the quote-and-marker scan stands: its state, its k (block comment or opening quote, as
+    // in the stored value) and the next unit to look at.
     struct ScanPoint {
         int state = 0;
         int k = 0;

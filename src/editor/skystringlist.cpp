@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +16,18 @@ bool allBelow128(QStringView text)
         if (c.unicode() >= 128)
             return false;
     return true;
+}
+
+// A stored line is a piece of text, not the start of a file: a U+FEFF at its start is a character
+// of the line, which QString::fromUtf8 would take for a byte-order mark and drop. The decoder that
+// keeps it is only used where it matters, as QString::fromUtf8 decodes twice as fast.
+QString decodeLine(const char* bytes, qsizetype size)
+{
+    if (!QByteArrayView(bytes, size).startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes, size);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes, size));
 }
 
 } // namespace
@@ -48,7 +61,7 @@ QString TSkyStringList::Strings(int index) const
         return m_owned[size_t(~r.ref)];
     const char* p = m_buffer.constData() + r.ref;
     const qsizetype n = r.length & ~AsciiBit;
-    return (r.length & AsciiBit) ? QString::fromLatin1(p, n) : QString::fromUtf8(p, n);
+    return (r.length & AsciiBit) ? QString::fromLatin1(p, n) : decodeLine(p, n);
 }
 
 int TSkyStringList::Length(int index) const
@@ -69,7 +82,7 @@ TSkyStringList::LineView TSkyStringList::View(int index, QString& scratch) const
         view.ascii = QLatin1StringView(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit));
         view.isAscii = true;
     } else {
-        scratch = QString::fromUtf8(m_buffer.constData() + r.ref, qsizetype(r.length));
+        scratch = decodeLine(m_buffer.constData() + r.ref, qsizetype(r.length));
         view.text = scratch;
     }
     return view;
@@ -207,14 +220,17 @@ QString TSkyStringList::GetTextStr() const
     return text;
 }
 
-TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom)
+TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom, platform::TextOrigin origin)
 {
     Prepared text;
     qsizetype start = 0;
-    if (!QByteArrayView(bytes).isValidUtf8())
-        bytes = platform::decodeText(bytes).toUtf8();
-    else if (skipBom && bytes.startsWith("\xEF\xBB\xBF"))
+    if (!QByteArrayView(bytes).isValidUtf8()) {
+        text.m_decoding = platform::decodeText(bytes, origin);
+        bytes = text.m_decoding.text.toUtf8();
+        text.m_decoding.text.clear();
+    } else if (skipBom && bytes.startsWith("\xEF\xBB\xBF")) {
         start = 3;
+    }
     const qsizetype size = bytes.size();
     const char* data = bytes.constData();
     std::vector<Record>& records = text.m_records;
@@ -254,11 +270,17 @@ void TSkyStringList::setPrepared(Prepared text)
     EndUpdate();
 }
 
-void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setPrepared(Prepare(bytes, false)); }
+void TSkyStringList::SetTextBytes(const QByteArray& bytes)
+{
+    setPrepared(Prepare(bytes, false, platform::TextOrigin::Foreign));
+}
 
 void TSkyStringList::SetTextStr(const QString& text) { SetTextBytes(text.toUtf8()); }
 
-bool TSkyStringList::LoadFromStream(QIODevice& stream) { return LoadPrepared(Prepare(stream.readAll())); }
+bool TSkyStringList::LoadFromStream(QIODevice& stream, platform::TextOrigin origin)
+{
+    return LoadPrepared(Prepare(stream.readAll(), true, origin));
+}
 
 bool TSkyStringList::LoadPrepared(Prepared text)
 {
@@ -330,7 +352,7 @@ bool TSkyStringList::Snapshot::IsBlank() const
         if (r.ref < 0) {
             if (!blank(m_owned[size_t(~r.ref)]))
                 return false;
-        } else if (!blank(QString::fromUtf8(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit)))) {
+        } else if (!blank(decodeLine(m_buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit)))) {
             return false;
         }
     }

@@ -3,6 +3,7 @@
 // line, the modified flag, and hooks that tell the owner about every change. Loaded text stays
 // in one UTF-8 buffer with a compact record per line; a line that is edited gets its own QString.
 #include "editor/skygapvector.h"
+#include "platform/codec.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -45,11 +46,14 @@ public:
     class Prepared {
     public:
         int Count() const { return int(m_records.size()); }
+        // How bytes that were not UTF-8 were decoded (its text left empty); nothing when they were.
+        const platform::DecodedText& Decoding() const { return m_decoding; }
 
     private:
         friend class TSkyStringList;
         std::vector<Record> m_records;
         QByteArray m_buffer;
+        platform::DecodedText m_decoding;
     };
 
     TSkyStringList() = default;
@@ -92,12 +96,15 @@ public:
     QString GetTextStr() const;
     // Replaces every line by the lines of the text; CR LF, a lone CR and a lone LF each end a line.
     void SetTextStr(const QString& text);
-    // As SetTextStr for UTF-8 bytes; other bytes are decoded from the legacy code page first.
+    // As SetTextStr for UTF-8 bytes; other bytes are decoded as a foreign file's (platform/codec.h).
     void SetTextBytes(const QByteArray& bytes);
-    bool LoadFromStream(QIODevice& stream);
-    // Splits bytes as LoadFromStream does (UTF-8, a leading byte-order mark skipped when asked;
-    // other bytes decoded from the legacy code page). Touches no store: any thread may call it.
-    static Prepared Prepare(QByteArray bytes, bool skipBom = true);
+    // A script from elsewhere may be in the legacy code page; a text of the program's own (a recovery
+    // file) is always UTF-8.
+    bool LoadFromStream(QIODevice& stream, platform::TextOrigin origin = platform::TextOrigin::Foreign);
+    // Splits bytes as LoadFromStream does (UTF-8, a leading byte-order mark skipped when asked; other
+    // bytes decoded as `origin` says). Touches no store: any thread may call it.
+    static Prepared Prepare(QByteArray bytes, bool skipBom = true,
+                            platform::TextOrigin origin = platform::TextOrigin::Foreign);
     // LoadFromStream with the text already prepared.
     bool LoadPrepared(Prepared text);
     bool SaveToStream(QIODevice& stream);

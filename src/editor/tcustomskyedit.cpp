@@ -2,6 +2,7 @@
 
 #include "editor/skycolors.h"
 #include "editor/skycolumns.h"
+#include "platform/atomicfile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +11,6 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -171,12 +171,12 @@ void TCustomSkyEdit::SetTextUndoable(const QString& text)
     EndPaintLock();
 }
 
-bool TCustomSkyEdit::LoadFromFile(const QString& path)
+bool TCustomSkyEdit::LoadFromFile(const QString& path, platform::TextOrigin origin)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    LoadPrepared(TSkyStringList::Prepare(file.readAll()));
+    LoadPrepared(TSkyStringList::Prepare(file.readAll(), true, origin));
     return true;
 }
 
@@ -188,12 +188,18 @@ void TCustomSkyEdit::LoadPrepared(TSkyStringList::Prepared text)
     EndPaintLock();
 }
 
-bool TCustomSkyEdit::SaveToFile(const QString& path)
+bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return m_doc.SaveToStream(file) && file.commit();
+    platform::AtomicFile file(path, platform::FileMode::Document);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened && m_doc.SaveToStream(file) && file.commit())
+        return true;
+    // The line store took the text for saved when it wrote it out; it is not on the disk.
+    if (opened)
+        m_doc.SetModified(true);
+    if (error)
+        *error = path + QStringLiteral(": ") + file.errorString();
+    return false;
 }
 
 void TCustomSkyEdit::SetModified(bool on) { m_doc.SetModified(on); }
@@ -206,7 +212,7 @@ void TCustomSkyEdit::EndPaintLock()
 {
     if (m_paintLock <= 0 || --m_paintLock > 0)
         return;
-    updateScrollBars();
+    updateVisibleArea();
     invalidate();
     updateCaret();
 }
@@ -219,7 +225,7 @@ void TCustomSkyEdit::TextChanged()
         emit OnModifiedChanged(m_reportedModified);
     }
     if (m_paintLock == 0) {
-        updateScrollBars();
+        updateVisibleArea();
         invalidate();
     }
 }
@@ -558,8 +564,10 @@ void TCustomSkyEdit::moveCaret(SkyPos to, bool shift, bool moveLeft, bool vertic
     if (shift && !m_doc.HasSelection())
         m_doc.CollapseSelection(m_doc.Caret());
     m_doc.SetCaret(to, moveLeft);
+    // The target, not the caret: the caret stops at its last column, but a selection made to a
+    // line's end (Shift+End) takes the whole line.
     if (shift)
-        m_doc.ExtendSelection(m_doc.Caret());
+        m_doc.ExtendSelection(to, moveLeft);
     else
         m_doc.CollapseSelection(m_doc.Caret());
     if (!vertical)
@@ -680,7 +688,12 @@ void TCustomSkyEdit::PageDown(bool shift, bool ctrl)
 void TCustomSkyEdit::SetColor(SkyColor c) { m_color = c; repaint_(); }
 void TCustomSkyEdit::SetFontColor(SkyColor c) { m_fontColor = c; repaint_(); }
 void TCustomSkyEdit::SetGutterColor(SkyColor c) { m_gutterColor = c; repaint_(); }
-void TCustomSkyEdit::SetShowLineNum(bool on) { m_showLineNum = on; repaint_(); }
+void TCustomSkyEdit::SetShowLineNum(bool on)
+{
+    m_showLineNum = on;
+    updateVisibleArea();
+    repaint_();
+}
 void TCustomSkyEdit::SetSelBkgColor(SkyColor c) { m_selBkgColor = c; repaint_(); }
 void TCustomSkyEdit::SetSelFrgColor(SkyColor c) { m_selFrgColor = c; repaint_(); }
 void TCustomSkyEdit::SetCurrHighlight(bool on) { m_currHighlight = on; repaint_(); }
@@ -689,7 +702,7 @@ void TCustomSkyEdit::SetHideSelection(bool on) { m_hideSelection = on; repaint_(
 
 void TCustomSkyEdit::SetGutterWidth(int width)
 {
-    m_gutterWidth = std::clamp(width, 0, MaxColumns);
+    m_gutterWidthSet = std::clamp(width, 0, MaxColumns);
     updateVisibleArea();
     repaint_();
 }
@@ -698,6 +711,7 @@ void TCustomSkyEdit::SetLineNumFont(const QFont& font)
 {
     m_lineNumFont = font;
     m_numberCells.SetFont(font);
+    updateVisibleArea();
     repaint_();
 }
 
@@ -745,8 +759,25 @@ void TCustomSkyEdit::fontChanged()
     repaint_();
 }
 
+void TCustomSkyEdit::fitGutter()
+{
+    int width = m_gutterWidthSet;
+    if (width > 0 && m_showLineNum) {
+        int digits = 1;
+        for (int n = m_doc.LineCount(); n >= 10; n /= 10)
+            ++digits;
+        // The numbers end 2 pixels before the gutter's edge; as many stay free before them.
+        width = std::clamp(digits * m_numberCells.CellWidth() + 4, width, MaxColumns);
+    }
+    if (width != m_gutterWidth) {
+        m_gutterWidth = width;
+        m_dirty = true;
+    }
+}
+
 void TCustomSkyEdit::updateVisibleArea()
 {
+    fitGutter();
     const QSize size = viewport()->size();
     m_visibleCols = std::max(0, (size.width() - m_gutterWidth) / CharWidth());
     m_visibleRows = std::max(0, size.height() / LineHeight());

@@ -40,12 +40,14 @@ public:
     void SetText(const QString& text);
     // Replaces the text as one undoable step.
     void SetTextUndoable(const QString& text);
-    // Loads a file through the line store (any line ends, UTF-8 or the legacy code page); false on failure.
-    bool LoadFromFile(const QString& path);
+    // Loads a file through the line store (any line ends; a foreign file may be in the legacy code
+    // page, an own one is UTF-8); false on failure.
+    bool LoadFromFile(const QString& path, platform::TextOrigin origin = platform::TextOrigin::Foreign);
     // Takes in a text prepared on another thread (TSkyStringList::Prepare), as a load does.
     void LoadPrepared(TSkyStringList::Prepared text);
-    // Saves with CR LF line ends; clears Modified and the undo history. False on failure.
-    bool SaveToFile(const QString& path);
+    // Saves with CR LF line ends, replacing the file atomically; clears Modified and the undo history.
+    // False on failure, with "<path>: <reason>" in `error`, and the old file as it was.
+    bool SaveToFile(const QString& path, QString* error = nullptr);
     // The text's modified flag.
     bool Modified() const { return m_doc.Modified(); }
     void SetModified(bool on);
@@ -135,6 +137,8 @@ public:
     void SetFontColor(SkyColor c);
     SkyColor GutterColor() const { return m_gutterColor; }
     void SetGutterColor(SkyColor c);
+    // The gutter's width in pixels: the width set, widened while the line numbers are shown so that
+    // the last line's number fits (it narrows again as lines go). A gutter set to 0 stays hidden.
     int GutterWidth() const { return m_gutterWidth; }
     void SetGutterWidth(int width);
     bool ShowLineNum() const { return m_showLineNum; }
@@ -244,7 +248,11 @@ private:
     void paintCaret(QPainter& p);
     QColor qcolor(SkyColor c) const;
     void fontChanged();
+    // Visible rows and columns from the viewport and the gutter, then the scroll bars; cheap enough
+    // for every edit, where the line count may have changed the gutter.
     void updateVisibleArea();
+    // Sets the gutter's width from the width set and the last line's number.
+    void fitGutter();
     void updateScrollBars();
     // Something drawn changed: the picture is made again at the next paint.
     void repaint_();
@@ -280,7 +288,8 @@ private:
     int m_caretLock = 0;
     int m_tabWidth = 8;
     int m_rightMargin = 80;
-    int m_gutterWidth = 30;
+    int m_gutterWidth = 30; // in use
+    int m_gutterWidthSet = 30;
     bool m_showLineNum = true;
     SkyColor m_color = SkyColorWindow;
     SkyColor m_fontColor = SkyColorWindowText;

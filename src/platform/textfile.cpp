@@ -1,7 +1,6 @@
 #include "platform/textfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -36,28 +35,41 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-bool readText(const QString& path, QString& text, QString* error, LegacyCodePage fallback)
+bool readFile(const QString& path, QByteArray& bytes, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         setError(error, file.errorString());
         return false;
     }
-    text = decodeText(bytes, fallback);
     return true;
 }
 
-bool readLines(const QString& path, QStringList& lines, QString* error, LegacyCodePage fallback)
+bool readText(const QString& path, TextOrigin origin, DecodedText& text, QString* error, LegacyCodePage page)
 {
-    QString text;
-    if (!readText(path, text, error, fallback))
+    QByteArray bytes;
+    if (!readFile(path, bytes, error))
         return false;
-    lines = splitLines(text);
+    text = decodeText(bytes, origin, page);
+    return true;
+}
+
+bool readLines(const QString& path, TextOrigin origin, QStringList& lines, QString* error, LegacyCodePage page,
+               DecodedText* damage)
+{
+    DecodedText text;
+    if (!readText(path, origin, text, error, page))
+        return false;
+    lines = splitLines(text.text);
+    if (damage) {
+        text.text.clear();
+        *damage = std::move(text);
+    }
     return true;
 }
 
@@ -75,41 +87,40 @@ QByteArray joinCrLf(const QStringList& lines)
     return out;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool privateFile, QString* error)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, FileMode mode, QString* error)
 {
     return writeFileAtomically(
-        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, privateFile, error);
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, mode, error);
 }
 
-bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, bool privateFile,
+bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, FileMode mode,
                          QString* error)
 {
-    const bool existed = QFile::exists(path);
-    QSaveFile file(path);
+    AtomicFile file(path, mode);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+        setError(error, path + QStringLiteral(": ") + file.errorString());
         return false;
     }
-    if (privateFile && !existed)
-        file.setPermissions(kPrivate);
+    // A content that gives up with no failure of the file's own still must not replace the file.
     if (!write(file)) {
-        setError(error, file.errorString());
+        setError(error, path + QStringLiteral(": ")
+                     + (file.failed() ? file.errorString() : QStringLiteral("the content could not be written")));
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        setError(error, file.errorString());
+        setError(error, path + QStringLiteral(": ") + file.errorString());
         return false;
     }
     return true;
 }
 
-bool writeLines(const QString& path, const QStringList& lines, bool privateFile, QString* error)
+bool writeLines(const QString& path, const QStringList& lines, FileMode mode, QString* error)
 {
-    return writeFileAtomically(path, joinCrLf(lines), privateFile, error);
+    return writeFileAtomically(path, joinCrLf(lines), mode, error);
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, QString* error)
+bool appendToFile(const QString& path, const QByteArray& bytes, FileMode mode, QString* error)
 {
     QFile file(path);
     const bool existed = file.exists();
@@ -117,7 +128,7 @@ bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile
         setError(error, file.errorString());
         return false;
     }
-    if (privateFile && !existed)
+    if (mode == FileMode::Private && !existed)
         file.setPermissions(kPrivate);
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         setError(error, file.errorString());
@@ -126,7 +137,7 @@ bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile
     return true;
 }
 
-bool createEmptyFile(const QString& path, bool privateFile, QString* error)
+bool createEmptyFile(const QString& path, FileMode mode, QString* error)
 {
     QFile file(path);
     if (file.exists())
@@ -135,7 +146,7 @@ bool createEmptyFile(const QString& path, bool privateFile, QString* error)
         setError(error, file.errorString());
         return false;
     }
-    if (privateFile)
+    if (mode == FileMode::Private)
         file.setPermissions(kPrivate);
     return true;
 }

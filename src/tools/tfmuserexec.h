@@ -1,7 +1,7 @@
 #pragma once
 // The batch parameter dialog: a tag string that marks every statement of the run, the statement
 // separator and the number of errors tolerated. It only collects the texts; the batch command reads
-// them after the dialog has closed.
+// them after the dialog has closed, through the properties (it opens the dialog by name).
 #include <QDialog>
 #include <QTime>
 
@@ -10,6 +10,10 @@ class QPushButton;
 
 class Tfmuserexec : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(bool go READ go)
+    Q_PROPERTY(QString tag READ tag)
+    Q_PROPERTY(QString separator READ separator)
+    Q_PROPERTY(QString errorCount READ errorCount)
 public:
     explicit Tfmuserexec(QWidget* parent = nullptr, const QTime& now = QTime::currentTime());
 

@@ -5,19 +5,15 @@
 
 #include "app/language.h"
 #include "db/dataset.h"
+#include "platform/atomicfile.h"
 #include "transfer/exportfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <QScopeGuard>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
@@ -351,20 +347,13 @@ QString TExport01::ExportExcel(db::Dataset& dataset, ExportOptions& o)
         if (!o.overwrite && QFileInfo::exists(o.fileName))
             return existingFileMessage(o.fileName);
 
-        // The workbook is built under a temporary name in the target's folder and renamed when complete.
-        const QString folder = QFileInfo(o.fileName).absolutePath();
-        QString tempPath;
-        {
-            QTemporaryFile reserve(folder + QLatin1String("/.") + QFileInfo(o.fileName).fileName()
-                                   + QLatin1String(".XXXXXX"));
-            reserve.setAutoRemove(false);
-            if (!reserve.open())
-                return QStringLiteral("%1: %2").arg(o.fileName, reserve.errorString());
-            tempPath = reserve.fileName();
-        }
-        const auto removeTemp = qScopeGuard([&] { QFile::remove(tempPath); });
+        // The workbook is built in the new file of an atomic replace, which the library writes by name.
+        platform::AtomicFile file(o.fileName, platform::FileMode::Document);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("%1: %2").arg(o.fileName, file.errorString());
+        const QString tempPath = file.temporaryPath();
 
-        Workbook book(tempPath, folder);
+        Workbook book(tempPath, QFileInfo(o.fileName).absolutePath());
         if (!book.get())
             return excelError(LXW_ERROR_CREATING_XLSX_FILE);
         const bool dressed = rows.recordsUpTo(DressedRecords) < DressedRecords;
@@ -381,8 +370,8 @@ QString TExport01::ExportExcel(db::Dataset& dataset, ExportOptions& o)
             return excelError(e);
         if (!workbookComplete(tempPath, sheets.lastRows()))
             return excelError(LXW_ERROR_ZIP_FILE_OPERATION);
-        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(o.fileName).constData()) != 0)
-            return QStringLiteral("%1: %2").arg(o.fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!file.commit())
+            return QStringLiteral("%1: %2").arg(o.fileName, file.errorString());
         return QString();
     });
 }

@@ -42,7 +42,7 @@ ExportFile::ExportFile(const QString& path, bool overwrite, ExportEncoding encod
         m_failed = true;
         return;
     }
-    m_file = std::make_unique<QSaveFile>(path);
+    m_file = std::make_unique<platform::AtomicFile>(path, platform::FileMode::Document);
     if (!m_file->open(QIODevice::WriteOnly)) {
         error = QStringLiteral("%1: %2").arg(path, m_file->errorString());
         m_failed = true;

@@ -1,10 +1,11 @@
 #pragma once
 // Where an export's bytes go: a file written under a temporary name beside the target and renamed over
-// it only by commit(), or, for the worksheet editor, a text in memory. Lines end in CR LF in files.
+// it only by commit() (platform::AtomicFile, created as the user's umask allows), or, for the worksheet
+// editor, a text in memory. Lines end in CR LF in files.
+#include "platform/atomicfile.h"
 #include "transfer/texport01.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <memory>
 
 namespace transfer {
@@ -31,7 +32,7 @@ public:
 private:
     bool flush();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<platform::AtomicFile> m_file;
     QString* m_editor = nullptr;
     ExportEncoding m_encoding = ExportEncoding::Utf8;
     QByteArray m_buffer;

@@ -4,10 +4,10 @@
 #include "db/dataset.h"
 #include "db/dberror.h"
 #include "db/rowsetxml.h"
+#include "platform/atomicfile.h"
 #include "transfer/exportfile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace transfer {
 
@@ -99,7 +99,7 @@ void appendHtmlEscaped(QByteArray& out, QByteArrayView text)
 // written.
 QString exportXmlReleasing(db::Dataset& dataset, const ExportOptions& o)
 {
-    QSaveFile file(o.fileName);
+    platform::AtomicFile file(o.fileName, platform::FileMode::Document);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("%1: %2").arg(o.fileName, file.errorString());
     db::RowsetXml xml(dataset, &file);

@@ -3,8 +3,8 @@
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "app/translateform.h"
-#include "db/dataset.h"
-#include "db/session.h"
+#include "app/worksheetcontext.h"
+#include "db/query.h"
 #include "transfer/listtools.h"
 
 #include <QCheckBox>
@@ -83,19 +83,21 @@ void Tfmexport::setFileOpener(std::function<void(const QString&)> opener)
     fileOpener() = std::move(opener);
 }
 
-void Tfmexport::ShowExportDialog(QWidget* owner, db::Dataset* dataset, EditorTarget editor, const QString& title)
+void Tfmexport::ShowExportDialog(WorksheetContext& context, QWidget* owner, db::Dataset* dataset, EditorTarget editor,
+                                 const QString& title)
 {
     if (!dataset || !dataset->isActive())
         return;
-    Tfmexport dialog(dataset, std::move(editor), title, owner);
+    Tfmexport dialog(context, dataset, std::move(editor), title, owner);
     dialog.exec();
 }
 
-Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& title, QWidget* parent)
-    : QDialog(parent), m_dataset(dataset), m_editor(std::move(editor))
+Tfmexport::Tfmexport(WorksheetContext& context, db::Dataset* dataset, EditorTarget editor, const QString& title,
+                     QWidget* parent)
+    : QDialog(parent), m_context(context), m_dataset(dataset), m_editor(std::move(editor))
 {
     setObjectName(QStringLiteral("fmexport"));
-    setWindowTitle(QStringLiteral("Export Data"));
+    setWindowTitle(MessageText("fmexport.title", "Export Data"));
     const auto named = [this](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
@@ -150,7 +152,9 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     connect(spdelete, &QToolButton::clicked, this, [this] { listTool([this] { DeleteSelectedListItems(lsfield); }); });
 
     label1 = label("label1", QStringLiteral("Report Title:"));
-    edtitle = named(new QLineEdit(title.isEmpty() ? DefaultTitle : title, this), "edtitle");
+    m_defaultTitle = title.isEmpty() ? DefaultTitle : title;
+    edtitle = named(new QLineEdit(m_defaultTitle, this), "edtitle");
+    connect(edtitle, &QLineEdit::textEdited, this, [this] { m_titleTyped = true; });
     Label2 = label("Label2", QStringLiteral("Unique Count:"));
     edunique = named(new QLineEdit(QStringLiteral("0"), this), "edunique");
     edsplitter = label("edsplitter", QStringLiteral("Separator:"));
@@ -240,42 +244,32 @@ Tfmexport::Tfmexport(db::Dataset* dataset, EditorTarget editor, const QString& t
     refreshFields();
 }
 
+// Closed during an export: it stops before its next record, and the dialog waits for it, since the work
+// uses its members. A step of rows it waits for is broken off.
 Tfmexport::~Tfmexport()
 {
-    if (m_thread) {
-        m_cancel = true;
-        if (!m_thread->wait(BreakDelayMs))
-            breakFetch();
-        releaseDataset();
-    }
+    if (!m_running)
+        return;
+    m_closing = true;
+    m_cancel = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_workEnded && waited.elapsed() < BreakDelayMs)
+        QThread::msleep(5);
+    if (!m_workEnded)
+        m_context.cancel();
+    m_context.wait();
 }
 
-// The result then ends with the rows that came, as when the grid's own fetch is cancelled.
-void Tfmexport::breakFetch()
-{
-    if (m_thread && m_dataset->session())
-        m_dataset->session()->cancel();
-}
-
+// A step of rows the export waits for is broken off after a moment; the result then ends with the rows
+// that came, as when the grid's own fetch is cancelled.
 void Tfmexport::stopExport()
 {
     m_cancel = true;
-    QTimer::singleShot(BreakDelayMs, this, &Tfmexport::breakFetch);
-}
-
-// Ends the export thread and gives the dataset back to its grid, telling it of the rows fetched meanwhile.
-void Tfmexport::releaseDataset()
-{
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    m_dataset->blockSignals(false);
-    if (m_dataset->recordCount() > m_rowsBefore) {
-        emit m_dataset->rowsAboutToBeInserted(m_rowsBefore, m_dataset->recordCount() - 1);
-        emit m_dataset->rowsInserted(m_rowsBefore, m_dataset->recordCount() - 1);
-    }
-    if (m_boundControls)
-        m_boundControls(true);
+    QTimer::singleShot(BreakDelayMs, this, [this] {
+        if (m_running)
+            m_context.cancel();
+    });
 }
 
 void Tfmexport::typeChanged(int type)
@@ -293,6 +287,10 @@ void Tfmexport::typeChanged(int type)
         setEditable(edreplacer, true);
         edefile->clear();
     }
+    // A CSV file starts with its header line, which every reader of the format expects: no title
+    // unless the user types one. What the user typed stays whatever the format.
+    if (!m_titleTyped)
+        edtitle->setText(type == TypeCsv ? QString() : m_defaultTitle);
     setEditable(edefile, type != TypeEditor);
     btefile->setEnabled(type != TypeEditor);
     laexcelmsg->setVisible(type == TypeExcel);
@@ -418,32 +416,38 @@ void Tfmexport::startExport()
     pbexport->setRange(0, known ? int(std::min<qint64>(total, INT_MAX)) : 0);
     showProgress(0);
 
-    // The dataset belongs to the export thread until it ends: its grid is switched off and hears of
-    // the rows fetched meanwhile afterwards.
-    if (m_boundControls)
-        m_boundControls(false);
-    m_rowsBefore = m_dataset->recordCount();
-    m_dataset->blockSignals(true);
+    // The dataset belongs to the worksheet's worker until the export ends. The worksheet's result grid
+    // lets go of it meanwhile, and shows every row fetched by then afterwards.
+    const auto uses = m_dataset == m_context.resultQuery() ? WorksheetContext::RunUses::Result
+                                                           : WorksheetContext::RunUses::Session;
     m_elapsed.start();
-    m_thread = QThread::create([this] {
-        db::Dataset& d = *m_dataset;
-        switch (m_type) {
-        case TypeExcel: m_error = transfer::TExport01::ExportExcel(d, m_options); break;
-        case TypeHtml: m_error = transfer::TExport01::ExportHtml(d, m_options); break;
-        case TypeXml: m_error = transfer::TExport01::ExportXml(d, m_options); break;
-        case TypeEditor: m_error = transfer::TExport01::ExportText(d, m_options, &m_editorText); break;
-        default: m_error = transfer::TExport01::ExportText(d, m_options); break;
-        }
-    });
-    connect(m_thread, &QThread::finished, this, &Tfmexport::exportDone);
+    m_workEnded = false;
+    const bool started = m_context.run(
+        [this] {
+            db::Dataset& d = *m_dataset;
+            switch (m_type) {
+            case TypeExcel: m_error = transfer::TExport01::ExportExcel(d, m_options); break;
+            case TypeHtml: m_error = transfer::TExport01::ExportHtml(d, m_options); break;
+            case TypeXml: m_error = transfer::TExport01::ExportXml(d, m_options); break;
+            case TypeEditor: m_error = transfer::TExport01::ExportText(d, m_options, &m_editorText); break;
+            default: m_error = transfer::TExport01::ExportText(d, m_options); break;
+            }
+            m_workEnded = true;
+        },
+        [this](const QString& failure) { exportDone(failure); }, uses);
+    if (!started) {
+        m_workEnded = true;
+        ShowError(MessageText("fmsql.busy", "The worksheet is still running a statement."));
+        return;
+    }
+    m_running = true;
     setRunning(true);
     QTimer::singleShot(ProgressDelayMs, this, [this] {
-        if (m_thread) {
+        if (m_running) {
             pbexport->show();
             laprogress->show();
         }
     });
-    m_thread->start();
 }
 
 void Tfmexport::setRunning(bool running)
@@ -464,10 +468,15 @@ void Tfmexport::showProgress(qint64 done)
                             .replace(QLatin1String("<1>"), QLocale().toString(done)));
 }
 
-void Tfmexport::exportDone()
+void Tfmexport::exportDone(const QString& failure)
 {
+    m_workEnded = true;
+    m_running = false;
+    if (m_closing)
+        return;
+    if (m_error.isEmpty())
+        m_error = failure;
     const double seconds = m_elapsed.elapsed() / 1000.0;
-    releaseDataset();
     setRunning(false);
     edefile->setText(m_options.fileName);
 
@@ -501,7 +510,7 @@ void Tfmexport::exportDone()
 // While an export runs, Cancel and closing the window stop it; the dialog closes when it has stopped.
 void Tfmexport::reject()
 {
-    if (m_thread) {
+    if (m_running) {
         stopExport();
         return;
     }
@@ -510,7 +519,7 @@ void Tfmexport::reject()
 
 void Tfmexport::closeEvent(QCloseEvent* event)
 {
-    if (m_thread) {
+    if (m_running) {
         stopExport();
         event->ignore();
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // The export dialog: the user picks a format, a file, the output fields and their order, and the row
-// options; the chosen writer runs on a worker thread with progress and Cancel, and the outcome is shown.
-// The worksheet opens it with its result and its editor, e.g.
-//   Tfmexport::ShowExportDialog(this, &qumain, {[=] { return ed->text(); }, [=](const QString& t) { ed->setText(t); }});
+// options; the chosen writer runs on the worksheet's worker (the context's run) with progress and
+// Cancel, and the outcome is shown. A worksheet opens it by name ("fmexport") on its result and its
+// editor; another window exports its own open dataset with
+//   Tfmexport::ShowExportDialog(context, this, &query, {[=] { return ed->text(); }, [=](const QString& t) { ... }});
 #include "transfer/texport01.h"
 
 #include <QDialog>
@@ -17,8 +18,8 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QToolButton;
+class WorksheetContext;
 
 namespace db {
 class Dataset;
@@ -34,21 +35,22 @@ public:
     };
     enum ExportType { TypeText, TypeExcel, TypeTab, TypeCsv, TypeHtml, TypeEditor, TypeXml };
 
-    // `dataset` must stay open while the dialog lives; it is read by the export thread only while an
-    // export runs. Without an editor target the editor type is refused.
-    Tfmexport(db::Dataset* dataset, EditorTarget editor = {}, const QString& title = {}, QWidget* parent = nullptr);
+    // `dataset` must stay open while the dialog lives; it is read on the worksheet's worker only while
+    // an export runs. The worksheet's result grid lets go of it meanwhile when it is the context's result
+    // query; a window exporting a dataset of its own keeps its grid off it until exportFinished. Without an
+    // editor target the editor type is refused.
+    Tfmexport(WorksheetContext& context, db::Dataset* dataset, EditorTarget editor = {}, const QString& title = {},
+              QWidget* parent = nullptr);
     ~Tfmexport() override;
 
     // Shows the dialog modally for an open dataset; does nothing for one that is not open.
-    static void ShowExportDialog(QWidget* owner, db::Dataset* dataset, EditorTarget editor = {},
-                                 const QString& title = {});
+    static void ShowExportDialog(WorksheetContext& context, QWidget* owner, db::Dataset* dataset,
+                                 EditorTarget editor = {}, const QString& title = {});
 
-    // Switches the controls bound to the dataset (its grid) off and on around an export.
-    void setBoundControls(std::function<void(bool enabled)> boundControls) { m_boundControls = std::move(boundControls); }
     // How a finished file is opened; the desktop's application for it unless a test replaces it.
     static void setFileOpener(std::function<void(const QString&)> opener);
 
-    bool isExporting() const { return m_thread != nullptr; }
+    bool isExporting() const { return m_running; }
 
 signals:
     // The export thread ended and its outcome was shown.
@@ -65,17 +67,15 @@ private:
     void listTool(const std::function<void()>& tool);
     void chooseFile();
     void startExport();
-    void exportDone();
-    void releaseDataset();
+    void exportDone(const QString& failure);
     // Cancel: the export stops before its next record; a step of rows it waits for is broken off.
     void stopExport();
-    void breakFetch();
     void setRunning(bool running);
     void showProgress(qint64 done);
 
+    WorksheetContext& m_context;
     db::Dataset* m_dataset;
     EditorTarget m_editor;
-    std::function<void(bool)> m_boundControls;
 
     QWidget* m_form; // every control but the progress bar and the buttons
     QLabel* larc;
@@ -95,6 +95,8 @@ private:
     QToolButton* spdelete;
     QLabel* label1;
     QLineEdit* edtitle;
+    QString m_defaultTitle;   // the caller's title, or the program's own
+    bool m_titleTyped = false; // once the user typed a title, a change of format keeps it
     QLabel* Label2;
     QLineEdit* edunique;
     QLabel* edsplitter;
@@ -114,12 +116,13 @@ private:
     QPushButton* btcancel;
 
     // The running export.
-    QThread* m_thread = nullptr;
+    bool m_running = false;
+    bool m_closing = false; // the dialog is being destroyed: the export's end only lets go of it
     std::atomic<bool> m_cancel = false;
+    std::atomic<bool> m_workEnded = true;
     transfer::ExportOptions m_options;
     QString m_error;
     QString m_editorText;
     int m_type = TypeText;
-    int m_rowsBefore = 0;
     QElapsedTimer m_elapsed;
 };

@@ -1,27 +1,37 @@
 #include "worksheet/historylistmodel.h"
 
+#include "platform/codec.h"
+
+namespace {
+
+// The bytes of a record the preview and the tool tip show at most: a statement of gigabytes would
+// stall the window.
+constexpr qint64 kPreviewBytes = 1024 * 1024;
+constexpr qint64 kTipBytes = 64 * 1024;
+
+} // namespace
+
 HistoryListModel::HistoryListModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
 
-void HistoryListModel::setRecords(std::shared_ptr<const HistoryBytes> bytes, std::vector<HistorySpan> records)
+void HistoryListModel::setRecords(std::shared_ptr<const HistoryRecords> records)
 {
     beginResetModel();
-    m_bytes = std::move(bytes);
     m_records = std::move(records);
-    m_ticks.assign(m_records.size(), false);
+    m_ticks.assign(m_records ? m_records->size() : 0, false);
     endResetModel();
 }
 
 void HistoryListModel::clear()
 {
-    setRecords(nullptr, {});
+    setRecords(nullptr);
 }
 
 int HistoryListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_records.size());
+    return parent.isValid() ? 0 : int(m_ticks.size());
 }
 
 int HistoryListModel::columnCount(const QModelIndex& parent) const
@@ -44,8 +54,10 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
             return isTicked(row) ? Qt::Checked : Qt::Unchecked;
         break;
     case TextColumn:
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return history::RecordTextWithoutEnd(*m_bytes, m_records[std::size_t(row)]);
+        if (role == Qt::DisplayRole)
+            return history::ListLine(*m_records, std::size_t(row));
+        if (role == Qt::ToolTipRole)
+            return history::RecordHead(*m_records, std::size_t(row), kTipBytes);
         break;
     default:
         break;
@@ -87,13 +99,18 @@ void HistoryListModel::toggle(int row)
 
 QString HistoryListModel::statement(int row) const
 {
-    return history::StatementOf(history::RecordText(*m_bytes, m_records.at(std::size_t(row))));
+    return history::StatementOf(history::RecordText(*m_records, std::size_t(row)));
+}
+
+QString HistoryListModel::preview(int row) const
+{
+    return history::StatementOf(platform::decodeText(m_records->bytes(std::size_t(row), kPreviewBytes), platform::TextOrigin::Own).text);
 }
 
 QStringList HistoryListModel::tickedStatements() const
 {
     QStringList statements;
-    for (std::size_t row = 0; row < m_records.size(); ++row) {
+    for (std::size_t row = 0; row < m_ticks.size(); ++row) {
         if (m_ticks[row])
             statements.append(statement(int(row)));
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The LookUp window's list of history records: row number, a tick and the record text, read from
-// the mapped file only for the rows on screen, so a million records scroll like ten.
+// The LookUp window's list of history records: row number, a tick and the record's line, made only
+// for the rows on screen, so a million records scroll like ten.
 #include "worksheet/historysearch.h"
 
 #include <QAbstractTableModel>
@@ -13,12 +13,11 @@ public:
 
     explicit HistoryListModel(QObject* parent = nullptr);
 
-    // Shows `records` of `bytes`; every tick is cleared.
-    void setRecords(std::shared_ptr<const HistoryBytes> bytes, std::vector<HistorySpan> records);
+    // Shows `records` (none for nullptr); every tick is cleared.
+    void setRecords(std::shared_ptr<const HistoryRecords> records);
     void clear();
 
-    const std::shared_ptr<const HistoryBytes>& bytes() const { return m_bytes; }
-    const std::vector<HistorySpan>& records() const { return m_records; }
+    const std::shared_ptr<const HistoryRecords>& records() const { return m_records; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,11 +30,12 @@ public:
     void toggle(int row);
     // The statement of a row: its text after the first ">>", without "##".
     QString statement(int row) const;
+    // The same, cut after its first megabyte: what the preview shows of a statement of any size.
+    QString preview(int row) const;
     // The statements of the ticked rows, top to bottom.
     QStringList tickedStatements() const;
 
 private:
-    std::shared_ptr<const HistoryBytes> m_bytes;
-    std::vector<HistorySpan> m_records;
+    std::shared_ptr<const HistoryRecords> m_records;
     std::vector<bool> m_ticks;
 };

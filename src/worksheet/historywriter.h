@@ -38,7 +38,8 @@ QByteArray formatRecord(const QDateTime& when, const QString& databaseLabel, con
 
 // Appends `record` with a single write on a file opened for appending, so records of programs that
 // append at the same moment never mix. A missing file is created readable by the user only when
-// `createIfMissing`; otherwise nothing is written. Returns the error text, empty on success.
+// `createIfMissing`; otherwise nothing is written. A write that fails part way (a full disk) is taken
+// back, so the file keeps only whole records. Returns the error text, empty on success.
 QString appendRecord(const QString& path, const QByteArray& record, bool createIfMissing);
 
 // Records one executed statement (or "Commit", "Rollback") as the worksheets do after a success.

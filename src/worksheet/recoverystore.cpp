@@ -22,13 +22,19 @@ const QString kTextSuffix = QStringLiteral(".txt");
 constexpr qint64 kHeadBytes = 4096;
 constexpr qsizetype kFirstLineChars = 60;
 
-// Fills the orphan's first line from the start of its file. False when the file holds nothing
-// worth keeping: it is empty, or all of it fits the head and is blank.
-bool readHead(RecoveryStore::Orphan& orphan)
+enum class Head { Text, Blank, Unreadable };
+
+// Fills the orphan's first line from the start of its file. Blank when the file holds nothing worth
+// keeping: it is empty, or all of it fits the head and is blank.
+Head readHead(RecoveryStore::Orphan& orphan, QString* error)
 {
+    if (orphan.bytes == 0)
+        return Head::Blank;
     QFile file(orphan.path);
-    if (orphan.bytes == 0 || !file.open(QIODevice::ReadOnly))
-        return orphan.bytes != 0; // an unreadable text is still offered: the load then says why
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return Head::Unreadable;
+    }
     const QByteArray head = file.read(kHeadBytes);
     // A character cut at the end of the head stays in the decoder instead of showing as garbage.
     QStringDecoder decode(QStringDecoder::Utf8);
@@ -37,10 +43,18 @@ bool readHead(RecoveryStore::Orphan& orphan)
         const QString trimmed = Ttools01::TrimText(line);
         if (!trimmed.isEmpty()) {
             orphan.firstLine = trimmed.left(kFirstLineChars);
-            return true;
+            return Head::Text;
         }
     }
-    return orphan.bytes > head.size();
+    return orphan.bytes > head.size() ? Head::Text : Head::Blank;
+}
+
+// Taking a run's lock succeeds only when its program is gone; letting it go removes the file.
+bool runAlive(const QString& lockPath)
+{
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(0);
+    return !lock.tryLock(0);
 }
 
 } // namespace
@@ -123,7 +137,15 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
             deadRuns.append(runId);
         }
         Orphan orphan{file.filePath(), file.size(), file.lastModified(), QString()};
-        if (readHead(orphan))
+        QString error;
+        const Head head = readHead(orphan, &error);
+        if (head == Head::Unreadable) {
+            // Unreadable now is not empty: the file stays for a later start.
+            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
+                                 file.filePath() + QStringLiteral(": ") + error);
+            continue;
+        }
+        if (head == Head::Text)
             found.append(orphan);
         else
             QFile::remove(file.filePath());
@@ -146,4 +168,17 @@ void RecoveryStore::discard(const QList<Orphan>& orphans)
 {
     for (const Orphan& orphan : orphans)
         QFile::remove(orphan.path);
+}
+
+bool RecoveryStore::otherRunAlive() const
+{
+    const QStringList locks = QDir(m_folder).entryList({kPrefix + QStringLiteral("*.lock")}, QDir::Files);
+    for (const QString& name : locks) {
+        const QString runId = name.mid(kPrefix.size(), name.size() - kPrefix.size() - 5);
+        if (runId == m_runId)
+            continue;
+        if (runAlive(lockPath(runId)))
+            return true;
+    }
+    return false;
 }

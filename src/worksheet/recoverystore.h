@@ -50,12 +50,16 @@ public:
     // Blocks until every text handed over is in its file.
     void waitForWrites();
     QString pathOf(int slot) const;
+    QString folder() const { return m_folder; }
 
     // The texts of runs that ended without closing their sheets, oldest file first, read no further
-    // than their first bytes. Runs still alive are left alone; an empty or blank file is removed.
+    // than their first bytes. Runs still alive are left alone; an empty or blank file is removed. A
+    // file that cannot be read now stays for a later start (logged).
     QList<Orphan> orphans() const;
     // Deletes the files of orphans the user refused.
     static void discard(const QList<Orphan>& orphans);
+    // Whether another running program holds a lock in this folder, so shares its settings file.
+    bool otherRunAlive() const;
 
 private:
     QString lockPath(const QString& runId) const;

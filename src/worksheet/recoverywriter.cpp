@@ -94,7 +94,7 @@ void RecoveryWriter::waitForIdle()
 bool RecoveryWriter::runJob(const QString& path, const Job& job, QString* error)
 {
     if (job.content)
-        return platform::writeFileAtomically(path, job.content, true, error);
+        return platform::writeFileAtomically(path, job.content, platform::FileMode::Private, error);
     // rename() replaces the target in one step, so the sheet always has one whole file.
     if (std::rename(QFile::encodeName(job.from).constData(), QFile::encodeName(path).constData()) == 0)
         return true;

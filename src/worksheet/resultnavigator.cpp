@@ -1,15 +1,17 @@
 #include "worksheet/resultnavigator.h"
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "worksheet/resultgrid.h"
 #include "worksheet/sqlruncontroller.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
 #include <utility>
 
-ResultNavigator::ResultNavigator(SqlRunController& run, QTableView& view, db::Query& result, QWidget* parent)
+ResultNavigator::ResultNavigator(SqlRunController& run, ResultGrid& view, db::Query& result, QWidget* parent)
     : QToolBar(parent)
     , m_run(run)
     , m_view(view)
@@ -25,11 +27,14 @@ ResultNavigator::ResultNavigator(SqlRunController& run, QTableView& view, db::Qu
     add("dnfirst", QStringLiteral("|<"), &ResultNavigator::first)->setToolTip(QStringLiteral("First"));
     add("dnprior", QStringLiteral("<"), &ResultNavigator::prior)->setToolTip(QStringLiteral("Prior"));
     add("dnnext", QStringLiteral(">"), &ResultNavigator::next)->setToolTip(QStringLiteral("Next"));
-    add("dnlast", QStringLiteral(">|"), &ResultNavigator::last)->setToolTip(QStringLiteral("Last"));
+    QAction* lastAction = add("dnlast", QStringLiteral(">|"), &ResultNavigator::last);
+    lastAction->setToolTip(QStringLiteral("Last"));
     m_insert = add("dninsert", QStringLiteral("+"), &ResultNavigator::insertRecord);
     m_insert->setToolTip(QStringLiteral("Insert"));
     m_delete = add("dndelete", QStringLiteral("-"), &ResultNavigator::deleteRecord);
     m_delete->setToolTip(QStringLiteral("Delete"));
+    // Through the action, so the key waits as the button does while the worksheet is busy.
+    connect(&view, &ResultGrid::lastRowRequested, lastAction, &QAction::trigger);
     connect(&m_run.executor(), &SqlExecutor::lastFetched, this, [this] { moveTo(m_result.recordCount() - 1); });
     if (QAbstractItemModel* model = m_view.model()) {
         // Queued: the view takes in the new rows first.
@@ -79,9 +84,17 @@ void ResultNavigator::last()
 {
     if (!m_result.isActive())
         return;
+    // As moving does, Last ends the edit of the row the user is on first (a blank new row goes).
+    try {
+        m_result.endEditing();
+    } catch (const db::Error& e) {
+        ShowError(e.message());
+        return;
+    }
     if (m_result.allFetched()) {
         moveTo(m_result.recordCount() - 1);
-        m_run.setStatusText(1, QString::number(m_result.recordCount()) + QStringLiteral(" record(s)"));
+        m_run.setStatusText(1,
+                            MessageText("fmsql.records", "<1> record(s)", {QString::number(m_result.recordCount())}));
         return;
     }
     m_run.fetchLast();
@@ -93,10 +106,18 @@ void ResultNavigator::insertRecord()
         if (m_result.recordCount() > 0)
             m_result.setRecNo(currentRow());
         m_result.insert();
-        moveTo(m_result.recNo());
     } catch (const db::Error& e) {
         ShowError(e.message());
+        return;
     }
+    // What the user types next belongs in the new row: the keyboard goes to its first cell.
+    QAbstractItemModel* model = m_view.model();
+    if (!model)
+        return;
+    const QModelIndex first = model->index(m_result.recNo(), 0);
+    m_view.setCurrentIndex(first);
+    m_view.scrollTo(first);
+    m_view.setFocus(Qt::OtherFocusReason);
 }
 
 void ResultNavigator::deleteRecord()

@@ -1,10 +1,12 @@
 #pragma once
 // The result grid's navigator (dnmain): First, Prior, Next and Last move the grid's current row, Insert
-// and Delete change an editable result. Last fetches every row on the worksheet's worker, so a long
-// result never freezes the window, and the status bar then shows the full count.
+// and Delete change an editable result. Last (also the grid's Ctrl+End) fetches every row on the
+// worksheet's worker, so a long result never freezes the window, and the status bar then shows the full
+// count.
 #include <QToolBar>
 
 class QTableView;
+class ResultGrid;
 class SqlRunController;
 namespace db {
 class Query;
@@ -13,7 +15,7 @@ class Query;
 class ResultNavigator : public QToolBar {
     Q_OBJECT
 public:
-    ResultNavigator(SqlRunController& run, QTableView& view, db::Query& result, QWidget* parent = nullptr);
+    ResultNavigator(SqlRunController& run, ResultGrid& view, db::Query& result, QWidget* parent = nullptr);
 
     void moveTo(int row);
     void first() { moveTo(0); }

@@ -30,8 +30,9 @@ public:
     // Marks a text as changed (as an edit does) so the next flush writes it.
     void markChanged(TmyEditor* editor);
     // The editor was just loaded with the text that `files` (kept by a run that died) hold: one file
-    // becomes the editor's own as it is; the text of several is written and then they go.
-    void adopt(TmyEditor* editor, const QStringList& files);
+    // read as it was (`asRead`) becomes the editor's own as it is; otherwise the text is written and
+    // then they go.
+    void adopt(TmyEditor* editor, const QStringList& files, bool asRead);
 
 private:
     RecoveryStore& m_store;

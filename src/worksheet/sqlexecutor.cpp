@@ -35,18 +35,23 @@ bool hasUnposted(db::Query* q)
     return q && q->isActive() && q->cachedUpdates() && q->updatesPending();
 }
 
-// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along.
+// A record still in the edit buffer becomes a cached change, so apply or cancel takes it along; a new
+// row the user never filled in is dropped, not posted.
 void postEditing(db::Query* q)
 {
-    if (q->state() == db::Dataset::State::Edit || q->state() == db::Dataset::State::Insert)
-        q->post();
+    q->endEditing();
+}
+
+QString msecText(qint64 ms)
+{
+    return MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(ms)});
 }
 
 QString countText(const StatementOutcome& o)
 {
     if (o.kind == StatementOutcome::Kind::Query)
-        return QString::number(o.count) + QStringLiteral(" record(s)");
-    return QString::number(o.count) + QStringLiteral(" record(s) affected");
+        return MessageText("fmsql.records", "<1> record(s)", {QString::number(o.count)});
+    return MessageText("fmsql.recordsaffected", "<1> record(s) affected", {QString::number(o.count)});
 }
 
 } // namespace
@@ -54,9 +59,13 @@ QString countText(const StatementOutcome& o)
 SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent), m_host(host)
 {
     m_ticker.setInterval(100);
+    // The time ticks only while the worker works: an error box shown after the work has ended runs the
+    // event loop too, and must not find the panel overwritten.
     connect(&m_ticker, &QTimer::timeout, this, [this] {
-        m_host.setStatusText(2, QString::number(m_runner.elapsed()) + QStringLiteral(" msec(s)"));
-        if (m_runner.isBusy() && !m_drainQueued && !drain(m_run.showErrors, m_run.batch))
+        if (!m_runner.isBusy())
+            return;
+        m_host.setStatusText(2, msecText(m_clock.elapsed()));
+        if (!m_drainQueued && !drain(m_run.showErrors, m_run.batch))
             drainSoon();
     });
     connect(&m_runner, &StatementRunner::busyChanged, this, &SqlExecutor::busyChanged);
@@ -130,10 +139,12 @@ void SqlExecutor::setPanelsAtStart()
 
 void SqlExecutor::setRunning(bool running)
 {
-    if (running)
+    if (running) {
+        m_clock.start();
         m_ticker.start();
-    else
+    } else {
         m_ticker.stop();
+    }
     m_host.setRunning(running);
 }
 
@@ -189,6 +200,10 @@ bool SqlExecutor::runBatch(const QString& text)
     }
     if (!go)
         return false;
+    if (const QString problem = batchTagProblem(p.tag); !problem.isEmpty()) {
+        m_host.showError(problem, QStringLiteral("Error"));
+        return false;
+    }
     Run run;
     run.pieces = batchsplit::Split(script, p.separator);
     run.batch = true;
@@ -196,6 +211,25 @@ bool SqlExecutor::runBatch(const QString& text)
     run.tag = p.tag;
     run.errorLimit = limit;
     return startRun(std::move(run));
+}
+
+// The tag goes into a comment in front of every statement: "*/" in it would end that comment and send the
+// rest as SQL. Letters, digits, "_", "-", "." and blanks are all a tag needs.
+QString SqlExecutor::batchTagProblem(const QString& tag)
+{
+    if (tag.contains(QLatin1String("*/")))
+        return MessageText("fmsql.tagcomment", "The tag '<1>' holds '*/', which would end the comment it is sent in.")
+            .replace(QLatin1String("<1>"), tag);
+    for (const char32_t c : tag.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isDigit(c) || c == u'_' || c == u'-' || c == u'.' || c == u' ')
+            continue;
+        const QString shown = QChar::isPrint(c) ? QString::fromUcs4(&c, 1)
+                                                : QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        return MessageText("fmsql.tagchar", "The tag '<1>' holds '<2>': a tag may hold only letters, digits, '_', '-', '.' and blanks.")
+            .replace(QLatin1String("<1>"), tag)
+            .replace(QLatin1String("<2>"), shown);
+    }
+    return {};
 }
 
 QString SqlExecutor::Run::pieceText(int index) const
@@ -294,10 +328,15 @@ void SqlExecutor::runChunk()
                 if (stop)
                     break;
             }
-            if (m_runner.cancelRequested())
+            if (m_runner.cancelRequested()) {
                 run->next = int(run->pieces.size());
+                run->cancelled = true;
+            }
         },
-        [this] { afterChunk(); });
+        [this] {
+            m_run.ranMs = m_clock.elapsed();
+            afterChunk();
+        });
     if (!started)
         finishRun();
 }
@@ -312,6 +351,7 @@ void SqlExecutor::runCommand(const QString& text, int number)
     o.text = text;
     o.number = number;
     o.elapsedMs = clock.elapsed();
+    m_run.ranMs = m_clock.elapsed();
     o.error = r.error;
     o.resultText = r.text;
     ++m_run.executed;
@@ -399,6 +439,9 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     if (!o.error.isEmpty()) {
         if (panels) {
             setPanelsAtStart();
+            // A cancelled run shows how long it went until the cancel.
+            if (o.cancelled)
+                m_host.setStatusText(2, msecText(m_clock.elapsed()));
             // A label holding megabytes of text would stall the window; the log keeps the whole statement.
             m_host.setStatusText(3, QStringLiteral("SQL:") + masked.left(kPanelLimit));
         }
@@ -415,7 +458,7 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
         ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
         : countText(o);
-    const QString panel2 = QString::number(o.elapsedMs) + QStringLiteral(" msec(s)");
+    const QString panel2 = msecText(o.elapsedMs);
     if (panels) {
         m_host.setStatusText(1, panel1);
         m_host.setStatusText(2, panel2);
@@ -434,6 +477,10 @@ void SqlExecutor::finishRun()
     const Run run = std::move(m_run);
     m_run = Run();
     QString error = run.lastError.isEmpty() ? QString() : kCrLf + run.lastError;
+    // A run that Cancel broke, or a batch that stopped at a failure, shows the time it ran until then
+    // (the last statement's panels would show only that statement, or nothing for a failure).
+    if (run.cancelled || (run.batch && run.errors > run.errorLimit))
+        m_host.setStatusText(2, msecText(run.ranMs));
     if (run.batch) {
         m_host.setProgress(0, 0);
         m_host.setStatusText(3, QString::number(run.executed) + QStringLiteral(" SQL has been executed,")
@@ -559,11 +606,13 @@ bool SqlExecutor::startFetch(int rows, std::function<void(db::Query&)> fetched)
             }
         },
         [this, q, outcome, fetched = std::move(fetched)] {
+            m_host.setStatusText(2, msecText(m_clock.elapsed()));
             // Running ends first: the rows arriving may make the grid ask for the next step at once.
             setRunning(false);
             q->appendFetched(std::move(outcome->chunk));
             if (outcome->cancelled) {
-                m_host.setStatusText(1, QString::number(q->recordCount()) + QStringLiteral(" record(s)"));
+                m_host.setStatusText(
+                    1, MessageText("fmsql.records", "<1> record(s)", {QString::number(q->recordCount())}));
             } else if (!outcome->error.isEmpty()) {
                 m_host.showError(outcome->error, QStringLiteral("Error"));
             } else if (fetched) {
@@ -587,7 +636,7 @@ bool SqlExecutor::fetchLast()
         return false;
     return startFetch(std::numeric_limits<int>::max(), [this](db::Query& query) {
         query.last();
-        m_host.setStatusText(1, QString::number(query.recordCount()) + QStringLiteral(" record(s)"));
+        m_host.setStatusText(1, MessageText("fmsql.records", "<1> record(s)", {QString::number(query.recordCount())}));
         emit lastFetched();
     });
 }
@@ -652,4 +701,37 @@ void SqlExecutor::wait()
     // What the worker finished is recorded before the run counts as ended.
     while (m_catchingUp)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
+bool SqlExecutor::runWork(std::function<void()> work, std::function<void(const QString&)> done, bool usesResult)
+{
+    if (isBusy())
+        return false;
+    m_runner.setSession(m_host.session());
+    if (usesResult)
+        m_host.detachResult();
+    setRunning(true);
+    auto error = std::make_shared<QString>();
+    const bool started = m_runner.start(
+        [error, work = std::move(work)] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                *error = errorText(e);
+            }
+        },
+        [this, error, usesResult, done = std::move(done)] {
+            if (usesResult)
+                m_host.attachResult();
+            // Not running any more before `done`, which may start the next piece of work.
+            setRunning(false);
+            if (done)
+                done(*error);
+        });
+    if (!started) {
+        if (usesResult)
+            m_host.attachResult();
+        setRunning(false);
+    }
+    return started;
 }

@@ -11,6 +11,7 @@
 #include "worksheet/statementrunner.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <deque>
@@ -64,12 +65,18 @@ public:
     // Runs a tool window's statement on `query` and waits for it while the window keeps answering.
     // Returns the bare error message, empty on success.
     QString runSqlForWindow(db::Query* query, const QString& text, bool showErrors, bool openAsQuery);
+    // Runs a tool window's work on the worker with the worksheet shown busy as for a statement, then
+    // `done` with the work's error text. With `usesResult` the grid lets go of the result meanwhile.
+    // False, calling neither, while the worker is busy.
+    bool runWork(std::function<void()> work, std::function<void(const QString& error)> done, bool usesResult);
 
     // Breaks the running statement; a batch stops after it.
     void cancel();
     // Waits until the running work has ended.
     void wait();
 
+    // Why a batch tag can not be sent in its comment (the message), or empty when it can.
+    static QString batchTagProblem(const QString& tag);
     // The text the executor sends for a query ("SELECT", "WITH") and for everything else, by keyword.
     static bool isQueryKeyword(const QString& keyword);
     static QString keywordOf(const QString& text);
@@ -99,6 +106,8 @@ private:
         bool applyFirst = false;
         QString errorLog;
         QString lastError;
+        bool cancelled = false; // Cancel ended the run before its last piece
+        qint64 ranMs = 0;       // milliseconds from the start to the end of the last work on the worker
 
         // The piece as sent: in a batch, behind a comment with the tag and its place.
         QString pieceText(int index) const;
@@ -131,6 +140,7 @@ private:
     ExecutionHost& m_host;
     Run m_run;
     QTimer m_ticker;
+    QElapsedTimer m_clock; // since the running work started
     std::mutex m_outcomeLock;
     std::vector<StatementOutcome> m_outcomes;
     std::deque<StatementOutcome> m_recording; // taken from m_outcomes, not recorded yet

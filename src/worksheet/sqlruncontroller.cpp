@@ -5,37 +5,19 @@
 #include "db/gridmodel.h"
 #include "db/query.h"
 #include "editor/tmyeditor.h"
-#include "tools/tfmuserexec.h"
 #include "worksheet/statementselect.h"
 #include "worksheet/tfmsql.h"
+#include "worksheet/worksheetcommands.h"
 
 #include <QAction>
-#include <QEventLoop>
+#include <QDialog>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTableView>
 
-namespace {
-
-// Commands that use the session and so wait while a statement runs on it.
-const char* const kSessionActions[] = {"acexecsql", "acexestatement", "acexeline", "acexecbatch", "accommit",
-                                       "acrollback", "acchangeuser", "actestconn", "acplan", "acexecp",
-                                       "acsqlload", "acobj", "acsqlupdate", "accompileobj", "acsearch",
-                                       "acfiledb", "acdbinfo", "acrefdata", "acsdata", "acdesc", "acoutget",
-                                       "acsavegrid"};
-
-} // namespace
-
-void ShowNotAvailable(const QString& command)
-{
-    DialogService::instance().inform(MessageText("fmsql.notavailable", "This function is not available yet!")
-                                     + QStringLiteral(" (") + command + QLatin1Char(')'));
-}
-
 SqlRunController::SqlRunController(Tfmsql& worksheet)
     : QObject(&worksheet)
     , m_worksheet(worksheet)
-    , m_executor(*this)
 {
 }
 
@@ -49,9 +31,19 @@ QString SqlRunController::editorSelectionOrText() const
     return editor->HasSelection() ? editor->SelText() : editor->Text();
 }
 
+SqlExecutor& SqlRunController::executor()
+{
+    return m_worksheet.context().executor();
+}
+
+bool SqlRunController::isRunning() const
+{
+    return m_worksheet.context().executor().isBusy();
+}
+
 void SqlRunController::executeSelected()
 {
-    m_executor.runStatement(editorSelectionOrText(), true);
+    executor().runStatement(editorSelectionOrText(), true);
 }
 
 void SqlRunController::executeStatement()
@@ -65,53 +57,28 @@ void SqlRunController::executeStatement()
     if (text.isEmpty())
         return;
     m_worksheet.setLastStatement(text);
-    m_executor.runStatement(text, true);
+    executor().runStatement(text, true);
 }
 
 void SqlRunController::executeLine()
 {
     if (TmyEditor* editor = m_worksheet.currentEditor())
-        m_executor.runStatement(editor->Document().LineText(editor->CaretY()), true);
+        executor().runStatement(editor->Document().LineText(editor->CaretY()), true);
 }
 
 void SqlRunController::executeBatch()
 {
-    m_executor.runBatch(editorSelectionOrText());
+    executor().runBatch(editorSelectionOrText());
 }
 
 bool SqlRunController::commit(QString* failure)
 {
-    return endTransaction(true, failure);
+    return m_worksheet.context().endTransaction(true, failure);
 }
 
 bool SqlRunController::rollback(QString* failure)
 {
-    return endTransaction(false, failure);
-}
-
-bool SqlRunController::endTransaction(bool commit, QString* failure)
-{
-    if (!m_worksheet.session())
-        return true;
-    if (!failure)
-        return commit ? m_executor.commit() : m_executor.rollback();
-    // The close question needs the outcome before it goes on.
-    QString error;
-    bool ended = false;
-    QEventLoop loop;
-    const auto connection = connect(&m_executor, &SqlExecutor::transactionEnded, &loop, [&](const QString& e) {
-        error = e;
-        ended = true;
-        loop.quit();
-    });
-    const bool started = commit ? m_executor.commit(true) : m_executor.rollback(true);
-    if (started && !ended)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    disconnect(connection);
-    if (!started)
-        error = MessageText("fmsql.busy", "The worksheet is still running a statement.");
-    *failure = error;
-    return error.isEmpty();
+    return m_worksheet.context().endTransaction(false, failure);
 }
 
 void SqlRunController::setUpdateMode(bool on)
@@ -121,49 +88,44 @@ void SqlRunController::setUpdateMode(bool on)
 
 void SqlRunController::cancel()
 {
-    m_executor.cancel();
+    executor().cancel();
 }
 
 bool SqlRunController::prepareClose()
 {
-    if (!m_executor.isBusy())
+    if (!executor().isBusy())
         return true;
     if (AskYesNo(MessageText("fmsql.closerunning", "A statement is still running. Cancel it and close the worksheet?"))
         != DialogService::Answer::Yes)
         return false;
-    m_executor.cancel();
-    m_executor.wait();
+    executor().cancel();
+    executor().wait();
     return true;
 }
 
 void SqlRunController::fetchMore()
 {
-    m_executor.fetchMore();
+    executor().fetchMore();
 }
 
 void SqlRunController::fetchLast()
 {
-    m_executor.fetchLast();
-}
-
-QString SqlRunController::runSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)
-{
-    return m_executor.runSqlForWindow(&query, text, showErrors, openAsQuery);
+    executor().fetchLast();
 }
 
 db::Session* SqlRunController::session()
 {
-    return m_worksheet.session();
+    return m_worksheet.context().session();
 }
 
 db::Query* SqlRunController::resultQuery()
 {
-    return m_worksheet.qumain();
+    return m_worksheet.context().qumain();
 }
 
 int SqlRunController::fetchRows() const
 {
-    return m_worksheet.fetchRows();
+    return m_worksheet.context().fetchRows();
 }
 
 void SqlRunController::setStatusText(int panel, const QString& text)
@@ -183,14 +145,14 @@ void SqlRunController::detachResult()
 
 void SqlRunController::attachResult()
 {
-    m_worksheet.resultModel()->setDataset(m_worksheet.qumain());
+    m_worksheet.resultModel()->setDataset(m_worksheet.context().qumain());
 }
 
 void SqlRunController::setRunning(bool running)
 {
-    for (const char* name : kSessionActions) {
-        if (QAction* a = m_worksheet.action(QString::fromLatin1(name)))
-            a->setEnabled(!running);
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        if (command.needsSession)
+            m_worksheet.action(QString::fromLatin1(command.name))->setEnabled(!running);
     }
     if (QAction* a = m_worksheet.action(QStringLiteral("accancel")))
         a->setEnabled(running);
@@ -237,19 +199,19 @@ void SqlRunController::appendToEditor(const QString& text)
     editor->InsertText(QStringLiteral("\r\n\r\n\r\n") + text);
 }
 
-void SqlRunController::openTool(const QString& tool, const QString&)
+void SqlRunController::openTool(const QString& tool, const QString& argument)
 {
-    ShowNotAvailable(tool);
+    m_worksheet.openTool(tool, argument);
 }
 
 void SqlRunController::addActivityLog(const QString& kind, const QString& statement, int status, const QString& info)
 {
-    m_worksheet.AddActivityLog(kind, statement, status, info);
+    m_worksheet.context().AddActivityLog(kind, statement, status, info);
 }
 
 void SqlRunController::addExecutedSql(const QString& text)
 {
-    m_worksheet.AddExecutedSQL(text);
+    m_worksheet.context().AddExecutedSQL(text);
 }
 
 void SqlRunController::showError(const QString& message, const QString& title)
@@ -271,8 +233,10 @@ bool SqlRunController::askBatchParameters(BatchParameters& parameters)
 {
     if (m_batchSource)
         return m_batchSource(parameters);
-    Tfmuserexec dialog(&m_worksheet);
-    dialog.exec();
-    parameters = {dialog.tag(), dialog.separator(), dialog.errorCount()};
-    return dialog.go();
+    const std::unique_ptr<QDialog> dialog = m_worksheet.openTool(QStringLiteral("fmuserexec"));
+    if (!dialog)
+        return false;
+    parameters = {dialog->property("tag").toString(), dialog->property("separator").toString(),
+                  dialog->property("errorCount").toString()};
+    return dialog->property("go").toBool();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Runs SQL for one worksheet: the execution commands of its tool bars and menus, Commit and
-// Rollback, the grid's update mode, cancelling a running statement, and the statement runner that
-// tool windows use. The worksheet routes every execution action here; the statements themselves
-// run on the executor's worker thread, so the window keeps answering.
+// The window side of a worksheet's statement executor: the execution commands of its tool bars and
+// menus, Commit and Rollback, the grid's update mode and cancelling, and the executor's host, which
+// shows the running work in the worksheet's panels, grid and actions. The executor itself belongs to
+// the worksheet's session and runs the statements on its worker, so the window keeps answering.
 #include "worksheet/desktoplauncher.h"
 #include "worksheet/executionhost.h"
 #include "worksheet/sqlexecutor.h"
@@ -13,12 +13,6 @@
 
 class QProgressBar;
 class Tfmsql;
-namespace db {
-class Query;
-}
-
-// Tells the user that a command has no implementation in this build.
-void ShowNotAvailable(const QString& command);
 
 class SqlRunController : public QObject, public ExecutionHost {
     Q_OBJECT
@@ -41,7 +35,7 @@ public:
     void setUpdateMode(bool on);
     // Breaks the statement that is running.
     void cancel();
-    bool isRunning() const { return m_executor.isBusy(); }
+    bool isRunning() const;
     // Before the worksheet closes: while a statement runs, asks whether to cancel it, and waits for it.
     // False when the user wants to keep the worksheet open.
     bool prepareClose();
@@ -50,11 +44,7 @@ public:
     void fetchMore();
     void fetchLast();
 
-    // Runs a statement for a tool window with the worksheet's logging and history. Returns an
-    // empty text on success, the error message otherwise.
-    QString runSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery);
-
-    SqlExecutor& executor() { return m_executor; }
+    SqlExecutor& executor();
     // Where the batch parameters come from; the batch parameter dialog unless replaced (tests).
     void setBatchParameterSource(std::function<bool(BatchParameters&)> source) { m_batchSource = std::move(source); }
 
@@ -83,7 +73,6 @@ public:
     bool askBatchParameters(BatchParameters& parameters) override;
 
 private:
-    bool endTransaction(bool commit, QString* failure);
     QString editorSelectionOrText() const;
 
     Tfmsql& m_worksheet;
@@ -91,5 +80,4 @@ private:
     DesktopLauncher m_launcher;
     QProgressBar* m_progress = nullptr;
     std::function<bool(BatchParameters&)> m_batchSource;
-    SqlExecutor m_executor; // last: its worker stops before the rest goes
 };

@@ -4,25 +4,24 @@
 #include "app/language.h"
 #include "app/mainmenus.h"
 #include "app/tfmmain.h"
+#include "app/toolregistry.h"
 #include "app/translateform.h"
 #include "app/windowlist.h"
-#include "connection/databaselabel.h"
 #include "db/dberror.h"
 #include "db/gridmodel.h"
 #include "db/query.h"
 #include "db/session.h"
-#include "db/storedproc.h"
 #include "editor/colorscheme.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
-#include "transfer/tfmexport.h"
-#include "worksheet/recoveredtextloader.h"
-#include "worksheet/serverversion.h"
 #include "worksheet/sheetrecovery.h"
+#include "worksheet/editortarget.h"
+#include "worksheet/recoveredtextloader.h"
+#include "worksheet/resultgrid.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
-#include "worksheet/tfmtsql.h"
+#include "worksheet/worksheetcommands.h"
 #include "worksheet/worksheetnames.h"
 
 #include <QAction>
@@ -30,7 +29,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEventLoop>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,92 +48,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-#include <optional>
-#include <thread>
-#include <type_traits>
-
 namespace {
 
 const QString kWindow = QStringLiteral("fmsql");
 
 // The maximum queue number of Save Editor Sequential: asked once, kept for the rest of the run.
 int g_saveQueueMaximum = 0;
-
-struct ActionItem {
-    const char* name;
-    const char* caption;
-    int toolBar; // 0-3, or -1 for menus only
-};
-
-// The worksheet's commands. Shortcuts stay on the main window's menu items, which route here.
-const ActionItem kActions[] = {
-    {"acexecsql", "Execute Selected SQL", 0},
-    {"acexecbatch", "Execute Batch SQL", 0},
-    {"accommit", "Commit", 0},
-    {"acrollback", "Rollback", 0},
-    {"acchangeuser", "Change User", 0},
-    {"acnewts", "New Sheet", 1},
-    {"acclosets", "Close Current Sheet", 1},
-    {"acincblank", "Increase Blank Space", 1},
-    {"acdecblank", "Decrease Blank Space", 1},
-    {"acundo", "Undo", 1},
-    {"accolor", "Color and Fonts", 1},
-    {"acCalculator", "Calculator", 1},
-    {"actsql", "Lookup SQL", 1},
-    {"acfstr", "Format String", 1},
-    {"acfsql", "FastSQL", 1},
-    {"acdbinfo", "DBinfo", 1},
-    {"accommonsql", "Common SQL", 1},
-    {"acfiledb", "xLOB Imp/Exp", 2},
-    {"acexecp", "Exec Proc/Func...", 2},
-    {"acsqlload", "SQL Load", 2},
-    {"acobj", "Object", 2},
-    {"acsqlupdate", "SQL Update", 2},
-    {"acplan", "Explain Plan", 2},
-    {"accompileobj", "Compile Invalid Object", 2},
-    {"acsearch", "Fast Search", 2},
-    {"acihelp", "Input Assistant", 3},
-    {"accsql", "Current SQL", 3},
-    {"acsaveseq", "Save Editor Sequential", 3},
-    {"acclose", "Close", 3},
-    {"acexestatement", "Exetute Current Statement", -1},
-    {"acexeline", "Execute Current Line", -1},
-    {"accancel", "Cancel", 0},
-    {"actestconn", "TEST Connection", -1},
-    {"acoutget", "Get Lines", -1},
-    {"acoutclear", "Clear", -1},
-    {"acrefdata", "Search", -1},
-    {"acsdata", "Search from the Result", -1},
-    {"acdesc", "Description", -1},
-    {"acexpandall", "Expand All", -1},
-    {"accollapseall", "Collapse All", -1},
-    {"achidden", "Hidden", -1},
-    {"acsavegrid", "Save Grid", -1},
-    {"acprintgrid", "Print Grid", -1},
-    {"acsetbookmark", "Add a Bookmark", -1},
-    {"acgobookmark", "Go a Bookmark", -1},
-    {"acfreeabookmark", "Free a BookMark", -1},
-    {"acshowvalue", "Show Value", -1},
-    {"acadj2", "Adjust Width of Field", -1},
-    {"acredo", "Redo", -1},
-    {"accopy", "Copy", -1},
-    {"accut", "Cut", -1},
-    {"acpaste", "Paste", -1},
-    {"acdelete", "Delete", -1},
-    {"acselectall", "Select All", -1},
-    {"acdeletealine", "Delete a Line", -1},
-    {"acrn", "Delete Blank Lines", -1},
-    {"acfind", "Find", -1},
-    {"acreplace", "Replace", -1},
-    {"acgoaline", "Go a Line", -1},
-    {"acuppercase", "Uppercase", -1},
-    {"aclowercase", "Lowercase", -1},
-    {"acclear", "Clear", -1},
-    {"acprint", "Print", -1},
-    {"acload", "Load SQL", -1},
-    {"acsaveit", "Save SQL", -1},
-};
 
 // A busy cursor for the moments the window waits on the server.
 class BusyCursor {
@@ -144,37 +63,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// Runs a call that waits on the server (connecting, a ping) on a thread of its own while the
-// windows keep painting; clicks and keys wait until it is done, so nothing can reach the session
-// meanwhile. Its exception, if any, is raised here.
-template <typename Work>
-auto WaitOffThread(Work work) -> decltype(work())
-{
-    BusyCursor busy;
-    QEventLoop loop;
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<decltype(work())>, bool, decltype(work())>> result;
-    std::thread worker([&] {
-        try {
-            if constexpr (std::is_void_v<decltype(work())>) {
-                work();
-                result = true;
-            } else {
-                result = work();
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<decltype(work())>)
-        return *result;
-}
 
 template <typename T>
 T* named(T* object, const char* name)
@@ -195,15 +83,9 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
     ApplyEditorColorScheme(m_sper1, EditorColorScheme());
     m_run = new SqlRunController(*this);
     m_run->setObjectName(QStringLiteral("sqlrun"));
+    m_context = std::make_unique<WorksheetSession>(*m_run, *this, main.settings(), main.settingsDocument());
     if (recovery)
         m_recovery = new SheetRecovery(*recovery, this);
-
-    m_qumain = named(new db::Query(nullptr, this), "qumain");
-    m_quget = named(new db::Query(nullptr, this), "quget");
-    m_quget1 = named(new db::Query(nullptr, this), "quget1");
-    m_quget2 = named(new db::Query(nullptr, this), "quget2");
-    m_quplan = named(new db::Query(nullptr, this), "quplan");
-    m_spdbms = named(new db::StoredProc(nullptr, this), "spdbms");
 
     buildActions();
     buildLayout();
@@ -212,51 +94,36 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 
 Tfmsql::~Tfmsql()
 {
-    // A statement still running is broken and waited for before its session goes.
-    delete m_run;
-    m_run = nullptr;
-    // Destruction never asks: the close question came first, and a program that is going away
-    // without it (a failed set-up) leaves the transaction to the server's rollback.
-    if (m_windowList) {
-        if (m_number > 0 && currentEditor())
-            AddActivityLog(QStringLiteral("[SQL EDITOR]"), currentEditor()->Text(), TSQLD01::Info,
-                           QStringLiteral("Logout"), QStringLiteral("1"));
-        m_windowList->unregisterWindow(listCaption());
-    }
-    releaseSession();
-    // The queries leave their session before it goes.
+    const QString caption = listCaption();
+    // Without the window list the main window is being torn down: nothing of it may be used then.
+    if (!m_windowList)
+        m_context->forgetMainWindow();
+    // The session half breaks a running statement, logs out and closes the session; the grid lets go
+    // of its result first.
     m_grid->setDataset(nullptr);
-    delete m_qumain;
-    delete m_quget;
-    delete m_quget1;
-    delete m_quget2;
-    delete m_quplan;
-    delete m_spdbms;
-    m_session.reset();
+    m_context.reset();
+    if (m_windowList)
+        m_windowList->unregisterWindow(caption);
 }
 
 void Tfmsql::buildActions()
 {
-    for (const ActionItem& item : kActions) {
-        auto* a = new QAction(QString::fromLatin1(item.caption), this);
-        const QString name = QString::fromLatin1(item.name);
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        auto* a = new QAction(QString::fromLatin1(command.caption), this);
+        const QString name = QString::fromLatin1(command.name);
         a->setObjectName(name);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, name] { routeAction(name); });
+        connect(a, &QAction::triggered, this, [this, &command] { worksheetcommands::Run(*this, command); });
         addAction(a);
         m_actions.insert(name, a);
     }
-    m_actions.value(QStringLiteral("acsaveseq"))->setShortcut(QKeySequence(Qt::Key_F4));
-    // Esc breaks a running statement; while nothing runs the action is off and Esc reaches the editor.
-    QAction* cancel = m_actions.value(QStringLiteral("accancel"));
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    cancel->setEnabled(false);
+    for (const MainMenus::CommandKey& key : MainMenus::worksheetKeys())
+        action(QString::fromLatin1(key.command))->setShortcut(QKeySequence(QString::fromLatin1(key.key)));
+    action(QStringLiteral("accancel"))->setEnabled(false);
 
     m_editorMenu = new QMenu(this);
     m_editorMenu->setObjectName(QStringLiteral("pmeditor"));
-    for (const char* name : {"acundo", "acredo", "", "accut", "accopy", "acpaste", "acdelete", "acselectall", "",
-                             "acdeletealine", "acrn", "acfind", "acreplace", "acgoaline", "acuppercase",
-                             "aclowercase", "acclear", "", "acload", "acsaveit", "acprint"}) {
+    for (const char* name : MainMenus::worksheetEditorMenu()) {
         if (*name)
             m_editorMenu->addAction(action(QString::fromLatin1(name)));
         else
@@ -269,57 +136,6 @@ QAction* Tfmsql::action(const QString& name) const
     return m_actions.value(name);
 }
 
-void Tfmsql::routeAction(const QString& name)
-{
-    TmyEditor* editor = currentEditor();
-    if (name == QLatin1String("acexecsql"))
-        m_run->executeSelected();
-    else if (name == QLatin1String("acexestatement"))
-        m_run->executeStatement();
-    else if (name == QLatin1String("acexeline"))
-        m_run->executeLine();
-    else if (name == QLatin1String("acexecbatch"))
-        m_run->executeBatch();
-    else if (name == QLatin1String("accommit"))
-        m_run->commit();
-    else if (name == QLatin1String("acrollback"))
-        m_run->rollback();
-    else if (name == QLatin1String("accancel"))
-        m_run->cancel();
-    else if (name == QLatin1String("acnewts"))
-        newSheet();
-    else if (name == QLatin1String("acclosets"))
-        closeCurrentSheet();
-    else if (name == QLatin1String("acsaveseq"))
-        saveEditorSequential();
-    else if (name == QLatin1String("acclose"))
-        close();
-    else if (name == QLatin1String("actestconn"))
-        testConnection();
-    else if (name == QLatin1String("actsql"))
-        showLookupSql();
-    else if (name == QLatin1String("acsavegrid"))
-        saveGrid();
-    else if (name == QLatin1String("achidden"))
-        toggleObjectPanel();
-    else if (name == QLatin1String("acihelp"))
-        toggleInputAssistantPanel();
-    else if (name == QLatin1String("acundo") && editor)
-        editor->Undo();
-    else if (name == QLatin1String("acredo") && editor)
-        editor->Redo();
-    else if (name == QLatin1String("accopy") && editor)
-        editor->CopyToClipboard();
-    else if (name == QLatin1String("accut") && editor)
-        editor->CutToClipboard();
-    else if (name == QLatin1String("acpaste") && editor)
-        editor->PasteFromClipboard();
-    else if (name == QLatin1String("acselectall") && editor)
-        editor->SelectAll();
-    else
-        ShowNotAvailable(name);
-}
-
 void Tfmsql::runCommand(const QString& actionName)
 {
     if (QAction* a = action(actionName); a && a->isEnabled())
@@ -328,18 +144,17 @@ void Tfmsql::runCommand(const QString& actionName)
 
 void Tfmsql::gotoBookmark(const QString&)
 {
-    ShowNotAvailable(QStringLiteral("acgobookmark"));
+    worksheetcommands::ShowNotAvailable(QStringLiteral("acgobookmark"));
 }
 
 void Tfmsql::freeBookmark(const QString&)
 {
-    ShowNotAvailable(QStringLiteral("acfreeabookmark"));
+    worksheetcommands::ShowNotAvailable(QStringLiteral("acfreeabookmark"));
 }
 
 void Tfmsql::insertAtCaret(const QString& text)
 {
-    if (TmyEditor* editor = currentEditor())
-        editor->InsertText(text);
+    editortarget::InsertAtCaret(currentEditor(), text);
 }
 
 void Tfmsql::setToolBarsVisible(bool visible)
@@ -429,9 +244,9 @@ QWidget* Tfmsql::buildToolBars()
     for (QHBoxLayout* row : rowLayouts)
         row->addStretch(1);
     ToolBar3 = bars[2];
-    for (const ActionItem& item : kActions) {
-        if (item.toolBar >= 0)
-            bars[item.toolBar]->addAction(action(QString::fromLatin1(item.name)));
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        if (command.toolBar >= 0)
+            bars[command.toolBar]->addAction(action(QString::fromLatin1(command.name)));
     }
     // Undo carries the editor menu as its drop-down.
     if (auto* undo = qobject_cast<QToolButton*>(bars[1]->widgetForAction(action(QStringLiteral("acundo"))))) {
@@ -457,9 +272,10 @@ QWidget* Tfmsql::buildResultArea()
     resultBar->addWidget(btmode);
     resultBar->addAction(action(QStringLiteral("accancel")));
     resultLayout->addWidget(resultBar);
-    dgecho = named(new QTableView(tsresult), "dgecho");
+    auto* grid = named(new ResultGrid(tsresult), "dgecho");
+    dgecho = grid;
     m_grid = new db::GridModel(this);
-    m_grid->setDataset(m_qumain);
+    m_grid->setDataset(m_context->qumain());
     // Scrolling down fetches on the worker that owns the session, so a slow server never freezes the window.
     m_grid->setFetcher([this] {
         if (m_run)
@@ -467,7 +283,7 @@ QWidget* Tfmsql::buildResultArea()
     });
     dgecho->setModel(m_grid);
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
-    resultBar->addWidget(new ResultNavigator(*m_run, *dgecho, *m_qumain, resultBar));
+    resultBar->addWidget(new ResultNavigator(*m_run, *grid, *m_context->qumain(), resultBar));
     resultLayout->addWidget(dgecho, 1);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
@@ -602,10 +418,10 @@ void Tfmsql::closeInputAssistantPanel()
     if (!ckihelp->isChecked())
         return;
     const auto* choice = pihelp->findChild<QButtonGroup*>(QStringLiteral("rgihelpgroup"));
-    m_settings.inputHelpSource = choice->checkedId();
-    if (!m_connectionSection.isEmpty())
-        Ttools01::WriteValue(m_main.settingsDocument(), m_connectionSection, QStringLiteral("ihelpallobjects"),
-                             QString::number(m_settings.inputHelpSource));
+    m_context->setInputHelpSource(choice->checkedId());
+    if (!m_context->connectionSection().isEmpty())
+        Ttools01::WriteValue(m_main.settingsDocument(), m_context->connectionSection(), QStringLiteral("ihelpallobjects"),
+                             QString::number(choice->checkedId()));
 }
 
 bool Tfmsql::eventFilter(QObject* watched, QEvent* event)
@@ -639,8 +455,16 @@ void Tfmsql::setStatusText(int panel, const QString& text)
 
 void Tfmsql::updateCaretPanel()
 {
-    if (const TmyEditor* editor = currentEditor())
-        setStatusText(0, QString::number(editor->CaretY()) + QStringLiteral(" : ") + QString::number(editor->CaretX()));
+    const TmyEditor* editor = currentEditor();
+    if (!editor)
+        return;
+    QLabel* panel = m_panels[0];
+    panel->setText(QString::number(editor->CaretY()) + QStringLiteral(" : ") + QString::number(editor->CaretX()));
+    // The panel widens for a position its width cuts (a line past 999,999); it never narrows, so
+    // it does not jump while the caret moves.
+    const int needed = panel->sizeHint().width();
+    if (needed > panel->width())
+        panel->setFixedWidth(needed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -652,56 +476,17 @@ bool Tfmsql::setUp(int number, const db::ConnectParams& record, QString& error)
     m_setUpDone = false;
     if (QAction* show = m_main.menus()->action(QStringLiteral("acshowc")))
         show->setEnabled(true);
-    m_users.clear();
-    m_passwords.clear();
-    try {
-        openSession(record);
-    } catch (const db::Error& e) {
-        error = e.message();
-        m_session.reset();
-        return false;
+    {
+        BusyCursor busy;
+        if (!m_context->open(number, record, error))
+            return false;
     }
-    m_connectionSection = ConnectionSection(m_session->server());
-    const AppSettings& globals = m_main.settings();
-    m_settings = ReadConnectionSettings(m_main.settingsDocument(), m_connectionSection, globals.logPattern,
-                                        globals.fetchRows);
-    for (db::Dataset* dataset : {static_cast<db::Dataset*>(m_qumain), static_cast<db::Dataset*>(m_spdbms),
-                                 static_cast<db::Dataset*>(m_quget), static_cast<db::Dataset*>(m_quplan),
-                                 static_cast<db::Dataset*>(m_quget1), static_cast<db::Dataset*>(m_quget2)})
-        dataset->setSession(m_session.get());
-    readServerVersion();
-
-    db::ConnectParams opened = record;
-    opened.server = m_session->server();
-    m_databaseLabel = DatabaseLabel(opened, number);
     refreshSessionState(true);
-    AddActivityLog(QStringLiteral("MSG"), QStringLiteral("LoginID:") + m_userLabel + QStringLiteral(">>") + m_databaseLabel,
-                   TSQLD01::Info, QStringLiteral("Login"));
     ckihelp->setChecked(true);
     m_sequence = 1;
     registerInWindowList();
     m_setUpDone = true;
     return true;
-}
-
-void Tfmsql::openSession(const db::ConnectParams& record)
-{
-    db::ConnectParams params = record;
-    params.autoCommit = false;
-    m_session = std::make_unique<db::Session>();
-    m_session->setParams(params);
-    WaitOffThread([session = m_session.get()] { session->open(); });
-}
-
-void Tfmsql::readServerVersion()
-{
-    try {
-        m_serverVersion = GetServerMajorVersion(*m_quget);
-    } catch (const db::Error&) {
-        m_serverVersion = QStringLiteral("9");
-    }
-    if (m_serverVersion.isEmpty())
-        m_serverVersion = QStringLiteral("9");
 }
 
 void Tfmsql::setUpWithoutDatabase(int number)
@@ -731,7 +516,7 @@ QString Tfmsql::listCaption() const
 {
     if (m_number == 0)
         return windowTitle();
-    return m_userLabel + QStringLiteral(">>") + m_databaseLabel;
+    return m_context->userLabel() + QStringLiteral(">>") + m_context->databaseLabel();
 }
 
 void Tfmsql::refreshSessionState(bool clear)
@@ -739,27 +524,16 @@ void Tfmsql::refreshSessionState(bool clear)
     pc1->setCurrentIndex(0);
     if (clear && currentEditor())
         currentEditor()->SetText(QString());
-    m_userLabel = Ttools01::UpperText(m_session->user());
+    m_context->refreshUser();
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
-    if (!m_users.contains(m_session->user(), Qt::CaseInsensitive)) {
-        m_users.append(m_session->user());
-        m_passwords.append(m_session->password());
-    }
     m_main.windowList()->renameWindow(listCaption());
     edoutsize->setText(QStringLiteral("20000"));
     ckout->setChecked(false);
-    m_recent.reset(m_main.settings().compareDepth);
     SetHighlightedKeywords(m_sper1, Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
                                                         QStringLiteral("SQLkeywords")));
     for (int i = 0; i < sheetCount(); ++i)
         editorAt(i)->ParserChanged();
     action(QStringLiteral("acsearch"))->setVisible(!m_main.settings().fastSearch.isEmpty());
-    const bool all = m_settings.fetchRows == -1;
-    for (db::Dataset* dataset : {static_cast<db::Dataset*>(m_qumain), static_cast<db::Dataset*>(m_spdbms)}) {
-        dataset->setFetchAll(all);
-        if (!all)
-            dataset->setFetchRows(m_settings.fetchRows);
-    }
 }
 
 void Tfmsql::closeEvent(QCloseEvent* event)
@@ -769,63 +543,40 @@ void Tfmsql::closeEvent(QCloseEvent* event)
         return;
     }
     bool live = false;
-    if (m_setUpDone && m_session && m_session->isConnected())
-        live = WaitOffThread([session = m_session.get()] { return session->ping(); });
+    if (m_setUpDone) {
+        BusyCursor busy;
+        live = m_context->isAlive();
+    }
     if (live) {
         const QString question = MessageText("fmsql.close1", "Are you Sure Commit the Session before Disconnect")
-            + QStringLiteral("[DB Name=") + m_databaseLabel + QStringLiteral("]?");
+            + QStringLiteral("[DB Name=") + m_context->databaseLabel() + QStringLiteral("]?");
         const DialogService::Answer answer = AskYesNo(question, true);
         if (answer == DialogService::Answer::Cancel) {
             event->ignore();
             return;
         }
         QString error;
-        if (!closeSession(answer == DialogService::Answer::Yes, error)) {
+        if (!m_context->close(answer == DialogService::Answer::Yes, error)) {
             ShowError(QStringLiteral("Error found,action failed!(") + error + QLatin1Char(')'));
             event->ignore();
             return;
         }
     }
-    releaseSession();
+    m_context->release();
     if (m_recovery)
         m_recovery->forgetAll();
     event->accept();
 }
 
-bool Tfmsql::closeSession(bool commitFirst, QString& error)
-{
-    if (commitFirst && !m_run->commit(&error))
-        return false;
-    if (!m_run->rollback(&error))
-        return false;
-    try {
-        m_session->close();
-    } catch (const db::Error& e) {
-        error = e.message();
-        return false;
-    }
-    return true;
-}
-
-void Tfmsql::releaseSession()
-{
-    if (!m_session)
-        return;
-    try {
-        m_session->close();
-    } catch (const db::Error& e) {
-        TSQLD01::AddErrorLog(kWindow, QStringLiteral("FormClose"), e.message());
-    }
-    m_users.clear();
-    m_passwords.clear();
-}
-
 void Tfmsql::testConnection()
 {
-    if (!m_session)
+    if (!m_context->isOpen())
         return;
-    const bool alive = m_session->isConnected()
-        && WaitOffThread([session = m_session.get()] { return session->ping(); });
+    bool alive = false;
+    {
+        BusyCursor busy;
+        alive = m_context->isAlive();
+    }
     const QString ok = MessageText("fmsql.testconn", "Test connection is OK!");
     if (alive) {
         DialogService::instance().inform(ok);
@@ -836,51 +587,36 @@ void Tfmsql::testConnection()
                          "is lost. Connect again?"))
         != DialogService::Answer::Yes)
         return;
-    try {
-        m_session->close();
-        WaitOffThread([session = m_session.get()] { session->open(); });
-    } catch (const db::Error& e) {
-        ShowError(e.message());
+    QString error;
+    bool reopened = false;
+    {
+        BusyCursor busy;
+        reopened = m_context->reopen(error);
+    }
+    if (!reopened) {
+        ShowError(error);
         return;
     }
     DialogService::instance().inform(ok);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Services
+// The editor target and the services
 
-ActivityLogTarget Tfmsql::activityTarget()
+QString Tfmsql::editorText() const
 {
-    const AppSettings& globals = m_main.settings();
-    ActivityLogTarget target;
-    target.log = &m_activityLog;
-    target.currentLogFile = &m_currentLogFile;
-    target.logWritten = &m_logWritten;
-    target.logFilePattern = m_settings.logFileName.isEmpty() ? globals.logPattern : m_settings.logFileName;
-    target.autosave = m_settings.autosave;
-    target.databaseLabel = m_databaseLabel;
-    target.programFolder = globals.programFolder;
-    target.hostName = globals.hostName;
-    target.osUserName = globals.osUserName;
-    target.settings = &m_main.settingsDocument();
-    return target;
+    return editortarget::Text(currentEditor());
 }
 
-void Tfmsql::AddActivityLog(const QString& kind, const QString& statement, int status, const QString& info,
-                            const QString& writeBack)
+void Tfmsql::replaceEditorText(const QString& text, int caretLine)
 {
-    ActivityLogTarget target = activityTarget();
-    TSQLD01::AddActivityLog(target, kind, statement, status, writeBack.isNull() ? m_main.settings().writeBack : writeBack,
-                            info);
+    editortarget::Replace(currentEditor(), text, caretLine);
 }
 
-void Tfmsql::AddExecutedSQL(const QString& statement)
+bool Tfmsql::compileObject(const QString&, const QString&, const QString&)
 {
-    const AppSettings& globals = m_main.settings();
-    const QString error = history::AddExecutedSQL(m_recent, globals.compareDepth, globals.historyPath,
-                                                  m_databaseLabel, statement);
-    if (!error.isEmpty())
-        TSQLD01::AddErrorLog(kWindow, QStringLiteral("AddExecutedSQL"), error);
+    worksheetcommands::ShowNotAvailable(QStringLiteral("CompileObject"));
+    return false;
 }
 
 void Tfmsql::showResultPage()
@@ -889,33 +625,26 @@ void Tfmsql::showResultPage()
         pc1->setCurrentWidget(tsresult);
 }
 
-QString Tfmsql::RunSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery)
-{
-    return m_run->runSqlForWindow(query, text, showErrors, openAsQuery);
-}
-
 void Tfmsql::saveGrid()
 {
-    if (!m_qumain || !m_qumain->isActive() || m_run->isRunning())
-        return;
-    TmyEditor* editor = currentEditor();
-    Tfmexport::EditorTarget target;
-    if (editor) {
-        target.text = [editor] { return editor->Text(); };
-        // One undo step brings the text before the export back.
-        target.setText = [editor](const QString& text) { editor->SetTextUndoable(text); };
-    }
-    Tfmexport dialog(m_qumain, target, QString(), this);
-    // The export reads the rows on its own thread: the grid lets go of the result meanwhile, so it
-    // never reads rows that are being added.
-    dialog.setBoundControls([this](bool enabled) { m_grid->setDataset(enabled ? m_qumain : nullptr); });
-    dialog.exec();
+    if (m_context->qumain()->isActive() && !m_context->isBusy())
+        openTool(QStringLiteral("fmexport"));
 }
 
-void Tfmsql::showLookupSql()
+bool Tfmsql::hasTool(const QString& name) const
 {
-    Tfmtsql window(*this, m_main.settings().historyPath, this);
-    window.exec();
+    return m_main.tools().contains(name);
+}
+
+std::unique_ptr<QDialog> Tfmsql::openTool(const QString& name, const QString& argument)
+{
+    std::unique_ptr<QDialog> tool = m_main.tools().create(name, *m_context, argument, this);
+    if (!tool) {
+        worksheetcommands::ShowNotAvailable(name);
+        return nullptr;
+    }
+    tool->exec();
+    return tool;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1043,9 +772,11 @@ void Tfmsql::saveEditorSequential()
         captions.append(sheetCaption(i));
         texts.append(editorAt(i)->Text());
     }
-    const QString path = worksheetnames::SequentialFileName(m_main.settings().programFolder, m_databaseLabel, m_sequence);
+    const QString path =
+        worksheetnames::SequentialFileName(m_main.settings().programFolder, m_context->databaseLabel(), m_sequence);
     QString error;
-    if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), true, &error))
+    if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), platform::FileMode::Private,
+                              &error))
         ShowError(error);
 }
 
@@ -1062,18 +793,20 @@ void Tfmsql::openRecoveredTexts(const QStringList& files)
         editors.append(currentEditor());
     }
     auto* loader = new RecoveredTextLoader(groups, this);
-    loader->start([this, editors, groups](int group, TSkyStringList::Prepared text, const QString& error) {
+    loader->start([this, editors, groups](int group, RecoveredTextLoader::Text text) {
+        for (const QString& note : std::as_const(text.notes))
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("recovery"), note);
         TmyEditor* editor = editors.value(group);
         if (!editor)
             return;
-        if (!error.isEmpty()) {
+        if (!text.error.isEmpty()) {
             editor->SetReadOnly(false);
-            TSQLD01::AddErrorLog(kWindow, QStringLiteral("recovery"), error);
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("recovery"), text.error);
             return;
         }
-        editor->LoadPrepared(std::move(text));
+        editor->LoadPrepared(std::move(text.lines));
         if (m_recovery)
-            m_recovery->adopt(editor, groups.at(group));
+            m_recovery->adopt(editor, groups.at(group), text.asRead);
     });
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 // The worksheet: the main window's child in which the user writes and runs SQL on one session. It
-// owns the session, its query objects, the shared tokenizer, up to eight editor sheets, the result
-// area and the status bar, and hosts the tool windows, which reach the session through it.
+// holds the form: up to eight editor sheets with their shared tokenizer, the result area, the panels,
+// the status bar, and the questions it asks. Its session half (the session, the query objects, the
+// executor, the logs) is a WorksheetSession, which is also the context its tool windows get.
 //
 //     auto* sheet = new Tfmsql(main, &recoveryStore);
 //     QString error;
 //     if (!sheet->setUp(2, record, error)) { delete sheet; ... }   // or setUpWithoutDatabase(0)
 //     main.mdiArea()->addSubWindow(sheet)->showMaximized();
 #include "app/worksheetservices.h"
-#include "base/tsqld01.h"
 #include "db/driver.h"
 #include "editor/skyparser.h"
-#include "worksheet/connectionsettings.h"
-#include "worksheet/historywriter.h"
+#include "worksheet/worksheetsession.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,6 +22,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -40,12 +40,9 @@ class WindowList;
 
 namespace db {
 class GridModel;
-class Query;
-class Session;
-class StoredProc;
 }
 
-class Tfmsql : public QWidget, public WorksheetServices {
+class Tfmsql : public QWidget, public WorksheetServices, public WorksheetWindow {
     Q_OBJECT
 public:
     static constexpr int MaxSheets = 8;
@@ -69,41 +66,23 @@ public:
     void runCommand(const QString& actionName) override;
     void gotoBookmark(const QString& caption) override;
     void freeBookmark(const QString& caption) override;
+    // (also WorksheetWindow) Inserts at the caret of the current editor, replacing the selection.
     void insertAtCaret(const QString& text) override;
     void setToolBarsVisible(bool visible) override;
 
-    // What tool windows use.
-    db::Session* session() const { return m_session.get(); }
-    db::Query* qumain() const { return m_qumain; }
-    db::Query* quget() const { return m_quget; }
-    db::Query* quget1() const { return m_quget1; }
-    db::Query* quget2() const { return m_quget2; }
-    db::Query* quplan() const { return m_quplan; }
-    db::StoredProc* spdbms() const { return m_spdbms; }
+    // WorksheetWindow: the current editor as the context's editor target.
+    QString editorText() const override;
+    void replaceEditorText(const QString& text, int caretLine) override;
+    bool compileObject(const QString& owner, const QString& type, const QString& name) override;
+
+    // The session half, and the context the worksheet's tool windows get.
+    WorksheetSession& context() const { return *m_context; }
     TCustomSkyParser& tokenizer() { return m_sper1; }
-    QString databaseLabel() const { return m_databaseLabel; }
-    QString userLabel() const { return m_userLabel; }
-    QString connectionSection() const { return m_connectionSection; }
-    QString serverVersion() const { return m_serverVersion; }
-    int fetchRows() const { return m_settings.fetchRows; }
-    const ConnectionSettings& connectionSettings() const { return m_settings; }
-    const QStringList& userList() const { return m_users; }
     Tfmmain& mainWindow() const { return m_main; }
     SqlRunController& runner() const { return *m_run; }
     QString lastStatement() const { return m_lastStatement; }
     void setLastStatement(const QString& text) { m_lastStatement = text; }
-    const QString& activityLog() const { return m_activityLog; }
     bool isSetUp() const { return m_setUpDone; }
-
-    // Runs a statement of a tool window with the worksheet's logging and history.
-    QString RunSqlForWindow(db::Query& query, const QString& text, bool showErrors, bool openAsQuery);
-    // Appends to the activity log (and its file, when this worksheet's autosave allows).
-    void AddActivityLog(const QString& kind, const QString& statement, int status, const QString& info,
-                        const QString& writeBack = QString());
-    // Records a successful statement in the executed-SQL history; a failed write goes to the
-    // error log and never turns the statement into a failure.
-    void AddExecutedSQL(const QString& statement);
-    const RecentStatements& recentStatements() const { return m_recent; }
 
     // Sheets.
     int sheetCount() const;
@@ -126,9 +105,15 @@ public:
     void flushRecovery();
 
     void testConnection();
-    void showLookupSql();
-    // The export dialog on the result grid's rows, with the current editor as its editor target.
+    // Hidden (the object search panel) and Input Assistant.
+    void toggleObjectPanel();
+    void toggleInputAssistantPanel();
+    // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
+    // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
+    // a tool that hands something back; a name nobody registered is "not available" (nullptr).
+    std::unique_ptr<QDialog> openTool(const QString& name, const QString& argument = QString());
+    bool hasTool(const QString& name) const;
 
     QAction* action(const QString& name) const;
     QString statusText(int panel) const;
@@ -152,48 +137,22 @@ private:
     QWidget* buildToolBars();
     QWidget* buildResultArea();
     QWidget* buildInputAssistantPanel();
-    void routeAction(const QString& name);
-    void toggleObjectPanel();
-    void toggleInputAssistantPanel();
     void closeInputAssistantPanel();
     void updateCaretPanel();
-    void openSession(const db::ConnectParams& record);
-    void readServerVersion();
     void registerInWindowList();
-    bool closeSession(bool commitFirst, QString& error);
-    void releaseSession();
-    ActivityLogTarget activityTarget();
 
     Tfmmain& m_main;
     // Gone once the main window is being torn down: nothing of it may be used then.
     QPointer<WindowList> m_windowList;
     int m_number = 0;
     bool m_setUpDone = false;
-    bool m_userChanged = false;
-    std::unique_ptr<db::Session> m_session;
-    db::Query* m_qumain = nullptr;
-    db::Query* m_quget = nullptr;
-    db::Query* m_quget1 = nullptr;
-    db::Query* m_quget2 = nullptr;
-    db::Query* m_quplan = nullptr;
-    db::StoredProc* m_spdbms = nullptr;
     db::GridModel* m_grid = nullptr;
     TSkyParser m_sper1;
-    SqlRunController* m_run = nullptr;
+    SqlRunController* m_run = nullptr; // the executor's host: outlives the session
+    std::unique_ptr<WorksheetSession> m_context;
     SheetRecovery* m_recovery = nullptr;
 
-    ConnectionSettings m_settings;
-    QString m_databaseLabel;
-    QString m_userLabel;
-    QString m_connectionSection;
-    QString m_serverVersion = QStringLiteral("9");
-    QString m_activityLog;
-    QString m_currentLogFile;
-    qsizetype m_logWritten = 0;
     QString m_lastStatement;
-    QStringList m_users;
-    QStringList m_passwords;
-    RecentStatements m_recent;
     int m_sequence = 1;
 
     QHash<QString, QAction*> m_actions;

@@ -1,10 +1,10 @@
 #include "worksheet/tfmtsql.h"
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/translateform.h"
-#include "editor/tmyeditor.h"
+#include "app/worksheetcontext.h"
 #include "worksheet/historylistmodel.h"
-#include "worksheet/tfmsql.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -38,12 +38,12 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
-Tfmtsql::Tfmtsql(Tfmsql& worksheet, const QString& historyPath, QWidget* parent)
+Tfmtsql::Tfmtsql(WorksheetContext& context, const QString& historyPath, QWidget* parent)
     : QDialog(parent)
-    , m_worksheet(worksheet)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("fmtsql"));
-    setWindowTitle(QStringLiteral("LookUp SQL"));
+    setWindowTitle(MessageText("fmtsql.title", "LookUp SQL"));
     buildLayout();
     edfile->setText(historyPath);
     resize(760, 520);
@@ -101,7 +101,10 @@ void Tfmtsql::buildLayout()
     ckc1 = named(new QCheckBox(QStringLiteral("Search from result"), cause), "ckc1");
     texts->addWidget(ckc1, 2, 0, 1, 2);
     causeLayout->addLayout(texts, 1);
-    for (auto [box, edit] : {std::pair{ck1, eddstr}, std::pair{ck3, edcstr}}) {
+    for (const auto& pair : {std::pair{ck1, eddstr}, std::pair{ck3, edcstr}}) {
+        // Plain variables: clang 14 refuses structured bindings in a lambda's capture.
+        QCheckBox* box = pair.first;
+        QLineEdit* edit = pair.second;
         tickToggled(box, edit);
         connect(box, &QCheckBox::toggled, this, [this, box, edit] { tickToggled(box, edit); });
     }
@@ -178,7 +181,7 @@ QString Tfmtsql::statusText() const
 void Tfmtsql::showStatement(const QModelIndex& index)
 {
     if (index.isValid())
-        edsql->setPlainText(m_model->statement(index.row()));
+        edsql->setPlainText(m_model->preview(index.row()));
 }
 
 void Tfmtsql::search()
@@ -197,14 +200,11 @@ void Tfmtsql::search()
     filter.sqlText = edcstr->text();
 
     if (ckc1->isChecked()) {
-        auto bytes = m_workingBytes;
-        auto previous = std::make_shared<std::vector<HistorySpan>>(m_workingRecords);
-        start([this, bytes, previous, filter] {
+        auto previous = m_workingRecords;
+        start([this, previous, filter] {
             Outcome outcome;
-            if (bytes) {
-                outcome.bytes = bytes;
-                outcome.records = history::SearchHistory(*bytes, filter, previous.get(), &m_cancel);
-            }
+            if (previous)
+                outcome.records = history::SearchRecords(*previous, filter, &m_cancel);
             return outcome;
         }, true);
         return;
@@ -212,9 +212,7 @@ void Tfmtsql::search()
     const QString path = edfile->text();
     start([this, path, filter] {
         Outcome outcome;
-        outcome.bytes = HistoryBytes::loadFrom(path, filter.beginDate, &outcome.error);
-        if (outcome.bytes)
-            outcome.records = history::SearchHistory(*outcome.bytes, filter, nullptr, &m_cancel);
+        outcome.records = history::SearchFile(path, filter, &m_cancel, &outcome.error);
         return outcome;
     }, true);
 }
@@ -227,11 +225,9 @@ void Tfmtsql::chooseFile()
     if (path.isEmpty())
         return;
     edfile->setText(path);
-    start([path] {
+    start([this, path] {
         Outcome outcome;
-        outcome.bytes = HistoryBytes::load(path, &outcome.error);
-        if (outcome.bytes)
-            outcome.records = history::AllRecords(*outcome.bytes);
+        outcome.records = history::ReadFile(path, &m_cancel, &outcome.error);
         return outcome;
     }, false);
 }
@@ -261,15 +257,14 @@ void Tfmtsql::finish()
         ShowError(outcome.error);
         return;
     }
-    m_workingBytes = outcome.bytes;
     m_workingRecords = outcome.records;
     if (!m_listResult)
         return;
-    const int count = int(outcome.records.size());
-    m_model->setRecords(std::move(outcome.bytes), std::move(outcome.records));
+    m_model->setRecords(std::move(outcome.records));
+    const int count = m_model->rowCount();
     const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startedMs;
-    m_status->setText(QString::number(count) + QStringLiteral(" record(s),") + QString::number(elapsed)
-                      + QStringLiteral(" msec(s)."));
+    m_status->setText(MessageText("fmtsql.status", "<1> record(s),<2> msec(s).",
+                                  {QString::number(count), QString::number(elapsed)}));
 }
 
 void Tfmtsql::waitForSearch()
@@ -285,15 +280,11 @@ void Tfmtsql::waitForSearch()
 
 void Tfmtsql::addTicked()
 {
-    TmyEditor* editor = m_worksheet.currentEditor();
-    if (editor) {
-        QString text = editor->Text();
-        for (const QString& statement : m_model->tickedStatements())
-            text = text.isEmpty() ? statement : text + QStringLiteral("\r\n\r\n\r\n") + statement;
-        if (text != editor->Text()) {
-            editor->SetTextUndoable(text);
-            editor->SetCaretXY(SkyPos{1, editor->Document().LineCount()});
-        }
-    }
+    const QString before = m_context.editorText();
+    QString text = before;
+    for (const QString& statement : m_model->tickedStatements())
+        text = text.isEmpty() ? statement : text + QStringLiteral("\r\n\r\n\r\n") + statement;
+    if (text != before)
+        m_context.replaceEditorText(text, -1); // the caret at the start of the last line
     accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The LookUp SQL window: searches the executed-SQL history by date range, database and text, shows
 // the records found, and copies the ticked statements into the worksheet's current editor. The
-// search runs on a worker thread, so a history of hundreds of megabytes never freezes the window.
+// search runs on a thread of its own, so a history of hundreds of megabytes never freezes the window;
+// it reads a file, not the session, so it works while a statement runs on the worksheet.
 #include "worksheet/historysearch.h"
 
 #include <QDialog>
@@ -19,12 +20,12 @@ class QPushButton;
 class QStatusBar;
 class QTableView;
 class QThread;
-class Tfmsql;
+class WorksheetContext;
 
 class Tfmtsql : public QDialog {
     Q_OBJECT
 public:
-    Tfmtsql(Tfmsql& worksheet, const QString& historyPath, QWidget* parent = nullptr);
+    Tfmtsql(WorksheetContext& context, const QString& historyPath, QWidget* parent = nullptr);
     ~Tfmtsql() override;
 
     // The Search button.
@@ -46,8 +47,7 @@ protected:
 
 private:
     struct Outcome {
-        std::shared_ptr<const HistoryBytes> bytes;
-        std::vector<HistorySpan> records;
+        std::shared_ptr<const HistoryRecords> records;
         QString error;
     };
 
@@ -57,11 +57,10 @@ private:
     void start(std::function<Outcome()> job, bool listResult);
     void finish();
 
-    Tfmsql& m_worksheet;
+    WorksheetContext& m_context;
     HistoryListModel* m_model = nullptr;
     // The working list: the records the next "search from result" filters.
-    std::shared_ptr<const HistoryBytes> m_workingBytes;
-    std::vector<HistorySpan> m_workingRecords;
+    std::shared_ptr<const HistoryRecords> m_workingRecords;
 
     QThread* m_thread = nullptr;
     std::atomic<bool> m_cancel = false;

@@ -61,8 +61,10 @@ CommandResult WorkstationCommand::Run(const QString& statement, WorkstationLaunc
     QString error;
     if (!toNumber(field(1), mode, error))
         return failed(error);
+    // Every mode's result text goes below the editor's text, where the user sees what the command gave.
     CommandResult r;
     r.ok = true;
+    r.appendToEditor = true;
     switch (mode) {
     case 0:
         r.text = errorLevel(launcher.startProgram(field(2)));

@@ -22,7 +22,7 @@ struct CommandResult {
     bool ok = false;
     QString error;        // why the command failed (a mode or number that is not a number, ...)
     QString text;         // the result text for the status bar
-    bool appendToEditor = false;
+    bool appendToEditor = false; // the text also goes below the editor's text (every mode, not a tool)
     QString tool;         // "FMSQLLOAD" or "FMFSTR" when a tool window is asked for
     QString toolArgument; // the argument after the tool's name
 };

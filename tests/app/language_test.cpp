@@ -48,7 +48,7 @@ KeyDocument sampleTable()
 
 TEST(TranslateText, PicksTheLanguageAndFallsBackToTheDefault)
 {
-    const KeyDocument table = sampleTable();
+    const LanguageTable table(sampleTable());
     struct Case {
         const char* key;
         int number;
@@ -76,7 +76,7 @@ TEST(TranslateText, PicksTheLanguageAndFallsBackToTheDefault)
     EXPECT_EQ(TranslateText(table, QStringLiteral("fmdemo"), LanguageEnglish, def, QStringLiteral("fmsql.close2")),
               def)
         << "a key is looked up in its own section only";
-    EXPECT_EQ(TranslateText(KeyDocument(), kMessage, LanguageChineseBig5, def, QStringLiteral("fmsql.close2")), def);
+    EXPECT_EQ(TranslateText(LanguageTable(), kMessage, LanguageChineseBig5, def, QStringLiteral("fmsql.close2")), def);
 }
 
 TEST(TranslateText, CurrentTableAndLanguageServeEveryCaller)
@@ -88,6 +88,46 @@ TEST(TranslateText, CurrentTableAndLanguageServeEveryCaller)
     SetCurrentLanguageNumber(LanguageEnglish);
     EXPECT_EQ(TranslateText(kMessage, QStringLiteral("fmsql.close2"), QStringLiteral("x")),
               QStringLiteral("Are you Sure Close the Session"));
+    SetCurrentLanguageTable(KeyDocument());
+}
+
+TEST(TranslateText, StatusTextsAndWindowTitlesOfTheWorksheetAndExportAreInTheTable)
+{
+    SetCurrentLanguageTable(LoadBuiltInLanguageTable());
+    const struct {
+        const char* key;
+        const char* english;
+        QStringList values;
+        QString gbk;
+        QString big5;
+    } cases[] = {
+        {"fmsql.records", "<1> record(s)", {"5"}, QStringLiteral("5 笔纪录"), QStringLiteral("5 筆紀錄")},
+        {"fmsql.recordsaffected", "<1> record(s) affected", {"2"}, QStringLiteral("2 笔纪录受影响"),
+         QStringLiteral("2 筆紀錄受影響")},
+        {"fmsql.msecs", "<1> msec(s)", {"31"}, QStringLiteral("31 毫秒"), QStringLiteral("31 毫秒")},
+        {"fmtsql.status", "<1> record(s),<2> msec(s).", {"12", "31"}, QStringLiteral("12 笔纪录,31 毫秒."),
+         QStringLiteral("12 筆紀錄,31 毫秒.")},
+        {"fmexport.title", "Export Data", {}, QStringLiteral("导出数据"), QStringLiteral("導出數據")},
+        {"fmtsql.title", "LookUp SQL", {}, QStringLiteral("查找历史SQL"), QStringLiteral("查找歷史SQL")},
+    };
+    auto text = [](const auto& c) {
+        QString result = MessageText(c.key, c.english);
+        for (int i = 0; i < c.values.size(); ++i)
+            result.replace(QStringLiteral("<%1>").arg(i + 1), c.values.at(i));
+        EXPECT_EQ(MessageText(c.key, c.english, {c.values.value(0), c.values.value(1)}), result) << c.key;
+        return result;
+    };
+    for (const auto& c : cases) {
+        SetCurrentLanguageNumber(LanguageChineseGbk);
+        EXPECT_EQ(text(c), c.gbk) << c.key;
+        SetCurrentLanguageNumber(LanguageChineseBig5);
+        EXPECT_EQ(text(c), c.big5) << c.key;
+        SetCurrentLanguageNumber(LanguageEnglish);
+        QString english = QString::fromLatin1(c.english);
+        for (int i = 0; i < c.values.size(); ++i)
+            english.replace(QStringLiteral("<%1>").arg(i + 1), c.values.at(i));
+        EXPECT_EQ(text(c), english) << c.key << ": English stays as it was";
+    }
     SetCurrentLanguageTable(KeyDocument());
 }
 
@@ -145,10 +185,11 @@ TEST(LanguageTable, BuiltInTableGivesEveryRowBothLanguages)
         {"fmpreferences", "Label16", LanguageEnglish, QStringLiteral("Rows Fetch(30-300,-1=All):")},
         {"fmdbinfo", "Label16", LanguageChineseBig5, QStringLiteral("\"對象\"視窗的搜索參數:")},
     };
+    const LanguageTable indexed(table);
     for (const auto& row : rowsToCheck) {
         const bool message = QLatin1String(row.section) == kMessage;
         const QString key = QString::fromLatin1(row.key) + (message ? "" : ".caption");
-        EXPECT_EQ(TranslateText(table, QString::fromLatin1(row.section), row.number, QString(), key), row.text)
+        EXPECT_EQ(TranslateText(indexed, QString::fromLatin1(row.section), row.number, QString(), key), row.text)
             << row.key;
     }
 }
@@ -175,7 +216,7 @@ TEST(LanguageTable, ExternalFileReplacesTheBuiltInOneOnlyWhenAskedAndPresent)
         {"1", QString(), builtInText, QStringLiteral("確定要關閉當前連接嗎")},
     };
     for (const auto& c : cases) {
-        const KeyDocument table = LoadLanguageTable(QString::fromLatin1(c.flag), c.path);
+        const LanguageTable table(LoadLanguageTable(QString::fromLatin1(c.flag), c.path));
         EXPECT_EQ(TranslateText(table, kMessage, LanguageEnglish, QString(), key), c.english)
             << c.path.toStdString();
         EXPECT_EQ(TranslateText(table, kMessage, LanguageChineseBig5, QString(), key), c.chinese)
@@ -238,7 +279,7 @@ TEST(TranslateForm, SetsCaptionsAndHintsOfEveryKindOfComponent)
     testApplication();
     DemoWindow demo;
     const QStringList english = demo.captions();
-    const KeyDocument table = sampleTable();
+    const LanguageTable table(sampleTable());
 
     ASSERT_TRUE(TranslateForm(&demo.window, table, LanguageChineseBig5, QStringLiteral("fmdemo")));
     EXPECT_EQ(demo.captions(), (QStringList{QStringLiteral("確定(&O)"), QStringLiteral("文件名:"),
@@ -265,8 +306,9 @@ TEST(TranslateForm, EmptyTableOrOtherSectionChangesNothing)
     testApplication();
     DemoWindow demo;
     const QStringList english = demo.captions();
-    EXPECT_FALSE(TranslateForm(&demo.window, KeyDocument(), LanguageChineseBig5, QStringLiteral("fmdemo")));
-    EXPECT_TRUE(TranslateForm(&demo.window, sampleTable(), LanguageChineseBig5, QStringLiteral("fmother")));
+    EXPECT_FALSE(TranslateForm(&demo.window, LanguageTable(), LanguageChineseBig5, QStringLiteral("fmdemo")));
+    EXPECT_TRUE(
+        TranslateForm(&demo.window, LanguageTable(sampleTable()), LanguageChineseBig5, QStringLiteral("fmother")));
     EXPECT_EQ(demo.captions(), english);
 }
 
@@ -283,7 +325,8 @@ TEST(TranslateForm, LeavesChildWindowsToTheirOwnSections)
     childLabel->setObjectName(QStringLiteral("la1"));
     area.addSubWindow(child);
 
-    ASSERT_TRUE(TranslateForm(&demo.window, sampleTable(), LanguageChineseBig5, QStringLiteral("fmdemo")));
+    ASSERT_TRUE(
+        TranslateForm(&demo.window, LanguageTable(sampleTable()), LanguageChineseBig5, QStringLiteral("fmdemo")));
     EXPECT_EQ(demo.label->text(), QStringLiteral("文件名:"));
     EXPECT_EQ(dialogLabel->text(), QStringLiteral("File Name:"));
     EXPECT_EQ(childLabel->text(), QStringLiteral("File Name:"));

@@ -114,7 +114,7 @@ TEST(ActivityLog, EntriesAndTheFileTheyGoTo)
     EXPECT_TRUE(first.match(ws.log).hasMatch()) << ws.log.toStdString();
     EXPECT_TRUE(ws.log.endsWith(QStringLiteral("|SQL|Fail|\"ORA-00900: invalid SQL statement\"|bad##\r\n")));
 
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     const QString file = dir.file("mylog_ORCL(2).log");
     EXPECT_EQ(ws.currentFile, file);
     EXPECT_EQ(QString::fromUtf8(dir.read("mylog_ORCL(2).log")), ws.log);
@@ -134,7 +134,7 @@ TEST(ActivityLog, WriteBackAndAutosaveDecideWhetherTheFileIsWritten)
         Worksheet ws(dir, QStringLiteral("ws.log"), QLatin1String(c.autosave));
         TSQLD01::AddActivityLog(ws.target, QStringLiteral("MSG"), QStringLiteral("LoginID:scott>>ORCL(2)"), TSQLD01::Info,
                                 QLatin1String(c.writeBack), QStringLiteral("Login"));
-        WaitForActivityLogFiles();
+        TSQLD01::WaitForActivityLogFiles();
         EXPECT_EQ(dir.exists("ws.log"), c.written) << c.writeBack << "/" << c.autosave;
     }
 }
@@ -147,7 +147,7 @@ TEST(ActivityLog, AMissingFolderFallsBackToTheDefaultNameAndLogsEachWrite)
     for (int i = 0; i < 2; ++i)
         TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("commit"), TSQLD01::Success,
                                 QStringLiteral("1"), QStringLiteral("0 record(s),0 msec(s)"));
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     EXPECT_EQ(ErrorLog::text().count(QLatin1String("usrloginstr:lastlog]:Directory (/nonexistent/folder) is not exist,")), 2);
     EXPECT_TRUE(ws.currentFile.startsWith(dir.folder()));
     EXPECT_TRUE(QFile::exists(ws.currentFile));
@@ -173,7 +173,7 @@ TEST(ActivityLog, TheFileIsAppendedWithEachEntryOnceAndANewNameStartsAfresh)
     };
     for (const char* statement : {"insert 1", "insert 2", "insert 3"})
         add(statement, "1");
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     EXPECT_EQ(QString::fromUtf8(dir.read("a.log")), QStringLiteral("kept from before\r\n") + ws.log);
     EXPECT_EQ(inode(a), before) << "appended in place, never replaced";
 
@@ -184,7 +184,7 @@ TEST(ActivityLog, TheFileIsAppendedWithEachEntryOnceAndANewNameStartsAfresh)
     // Entries not to be written wait for the next write that is allowed (the logout entry's).
     add("insert 5", "0");
     add("logout", "1");
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     EXPECT_EQ(QString::fromUtf8(dir.read("b.log")), ws.log.mid(oldLength));
     EXPECT_EQ(QString::fromUtf8(dir.read("a.log")), QStringLiteral("kept from before\r\n") + ws.log.left(oldLength));
     EXPECT_EQ(ws.currentFile, dir.file("b.log"));
@@ -220,7 +220,7 @@ TEST(ActivityLog, TheCallerNeverWaitsForTheFile)
     QFile pipe(path);
     ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(pipe.readAll()), ws.log);
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
 }
 
 TEST(ActivityLog, AnAppendCutShortLeavesNoPartOfTheEntryAndIsLogged)
@@ -238,7 +238,7 @@ TEST(ActivityLog, AnAppendCutShortLeavesNoPartOfTheEntryAndIsLogged)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("insert into t values(1)"),
                             TSQLD01::Success, QStringLiteral("1"), QStringLiteral("1 record(s) affected,0 msec(s)"));
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(dir.read("ws.log"), "an entry from before##\r\n");
@@ -254,7 +254,7 @@ TEST(ActivityLog, PasswordsNeverReachTheLog)
     TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("alter user scott identified by tiger"),
                             TSQLD01::Success, QStringLiteral("1"), QStringLiteral("0 records affected,1 msec(s)"));
     EXPECT_FALSE(ws.log.contains(QLatin1String("tiger")));
-    WaitForActivityLogFiles();
+    TSQLD01::WaitForActivityLogFiles();
     EXPECT_FALSE(dir.read("ws.log").contains("tiger"));
 }
 
@@ -293,4 +293,22 @@ TEST(PasswordMask, HidesEveryPasswordForm)
     // Text with a broken surrogate half anywhere still has its password hidden.
     const QString broken = QStringLiteral("create user a identified by tiger ") + QChar(0xD800);
     EXPECT_EQ(MaskPasswords(broken), QStringLiteral("create user a identified by *** ") + QChar::ReplacementCharacter);
+}
+
+// A statement quoted inside a literal or a quoted name: the quote after a bare password closes it and
+// stays, so the copy kept in the history still runs.
+TEST(PasswordMask, KeepsTheQuoteThatClosesTheTextAroundAPassword)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"select 'a' from dual where 'identified by pw7' <> ''", "select 'a' from dual where 'identified by ***' <> ''"},
+        {"begin execute immediate 'alter user a identified by pw replace old'; end;",
+         "begin execute immediate 'alter user a identified by *** replace ***'; end;"},
+        {"select 1 \"identified by x\" from dual", "select 1 \"identified by ***\" from dual"},
+        {"exec p('create user u identified by \"P w\"')", "exec p('create user u identified by ***')"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }

@@ -2,8 +2,10 @@
 #include "app/language.h"
 #include "app/mainmenus.h"
 #include "app/tfmmain.h"
+#include "app/widgetdialogs.h"
 #include "app/windowlist.h"
 #include "app/worksheetservices.h"
+#include "base/tsqld01.h"
 
 #include "common/fakeworksheet.h"
 #include "common/guitest.h"
@@ -15,6 +17,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -265,6 +270,65 @@ TEST_F(MainWindow, FastSqlMenuInsertsItsCaptionAtTheCaret)
     items.at(0)->trigger();
     items.at(1)->trigger();
     EXPECT_EQ(worksheet->calls, (QStringList{"insert sel", "insert x & y"}));
+}
+
+TEST_F(MainWindow, ChineseMessageBoxesShowQtsStandardButtonsInChinese)
+{
+    // The real message box, answered by pressing its No button once it is up.
+    auto buttonsOfAQuestion = [] {
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                texts.append(box->button(button)->text());
+            box->button(QMessageBox::No)->click();
+        });
+        WidgetDialogs real;
+        EXPECT_EQ(real.ask(QStringLiteral("Close?"), true), DialogService::Answer::No);
+        return texts;
+    };
+    const struct {
+        const char* command;
+        QStringList buttons;
+    } cases[] = {
+        {"acchinesegb", {"是(&Y)", "否(&N)", "取消"}},
+        {"acchinesebig5", {"是(&Y)", "否(&N)", "取消"}},
+        {"acenglish", {"&Yes", "&No", "Cancel"}},
+    };
+    for (const auto& c : cases) {
+        action(c.command)->trigger();
+        EXPECT_EQ(buttonsOfAQuestion(), c.buttons) << c.command;
+    }
+}
+
+TEST_F(MainWindow, HugeFastSqlListGivesOnlyTheTwelveKeysAndALogLine)
+{
+    // A setting grown to 200,000 lines once made one hidden item each before the window showed.
+    QString list;
+    for (int i = 0; i < 200000; ++i)
+        list += QStringLiteral("text %1>>Shift+F%2\r\n").arg(i).arg(i % 14 + 1);
+    list += QStringLiteral("beyond the cap>>Ctrl+K\r\n");
+    ErrorLog::reset();
+    menus().buildShortcutMenu(list);
+    const QList<QAction*> items = menu("sk1")->actions();
+    ASSERT_EQ(items.size(), 12) << "Shift+F13 and Shift+F14 are not keys of the list";
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(items.at(i)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + i))) << i;
+        EXPECT_EQ(items.at(i)->text(), QStringLiteral("text %1").arg(i)) << "the first entry of a key has it";
+    }
+    EXPECT_TRUE(ErrorLog::text().contains(QStringLiteral("only the first 1000 are read")))
+        << ErrorLog::text().toStdString();
+    bool truncated = false;
+    EXPECT_EQ(MainMenus::parseFastSql(list, &truncated).size(), MainMenus::kMaxFastSqlEntries);
+    EXPECT_TRUE(truncated);
+
+    ErrorLog::reset();
+    menus().buildShortcutMenu(QStringLiteral("a>>Ctrl+K\rb>>Shift+F2\nc>>Shift+F2"));
+    ASSERT_EQ(menu("sk1")->actions().size(), 1) << "a key other than Shift+F1..F12 gives no item";
+    EXPECT_EQ(menu("sk1")->actions().at(0)->text(), QStringLiteral("b"));
+    EXPECT_TRUE(ErrorLog::isBlank());
 }
 
 TEST_F(MainWindow, ReleaseAllClosesFromTheLastAndStopsAtARefusal)

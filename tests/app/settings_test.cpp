@@ -1,10 +1,15 @@
 #include "app/appsettings.h"
+#include "app/startup.h"
 #include "base/tsqld01.h"
+#include "platform/atomicfile.h"
 
+#include "common/fulldisk.h"
 #include "common/tempfolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -157,9 +162,81 @@ TEST(Settings, SavingWritesEveryLineAndSkipsAnEmptyDocument)
 {
     TempFolder dir;
     QString error;
-    ASSERT_TRUE(SaveSettingsDocument({}, dir.file("Quillmate.ini"), &error));
+    ASSERT_TRUE(SaveSettingsDocument({}, {}, dir.file("Quillmate.ini"), &error));
     EXPECT_FALSE(dir.exists("Quillmate.ini"));
-    ASSERT_TRUE(SaveSettingsDocument({QStringLiteral("#Var"), QStringLiteral("[SQLMAX]:4")}, dir.file("Quillmate.ini"), &error));
+    ASSERT_TRUE(SaveSettingsDocument({QStringLiteral("#Var"), QStringLiteral("[SQLMAX]:4")}, {}, dir.file("Quillmate.ini"),
+                                     &error));
     EXPECT_EQ(dir.read("Quillmate.ini"), QByteArray("#Var\r\n[SQLMAX]:4\r\n"));
     EXPECT_EQ(load(dir).settings.compareDepth, 4);
+}
+
+// One byte that is not UTF-8 used to make the whole file read as GBK: every Chinese value came back
+// as mojibake, a GBK trail byte swallowed a key's "]", and the exit wrote it all back that way.
+TEST(Settings, AStrayByteSpoilsOnlyItselfAndTheFileIsKeptBeforeItIsWrittenBack)
+{
+    TempFolder dir;
+    const QByteArray bytes = QStringLiteral("#oracle\r\n[數據庫]:scott").toUtf8() + "\xff\r\n"
+        + QStringLiteral("#Var\r\n[formatstring]:格式\r\n").toUtf8();
+    dir.write("Quillmate.ini", bytes);
+    const Loaded l = load(dir);
+    EXPECT_EQ(Ttools01::ReadValue(l.document, "oracle", QStringLiteral("數據庫")), QStringLiteral("scott\uFFFD"));
+    EXPECT_EQ(l.settings.formatString, QStringLiteral("格式"));
+    EXPECT_FALSE(l.settings.settingsUnreadable);
+    EXPECT_TRUE(ErrorLog::text().contains(dir.file("Quillmate.ini")
+                                          + " holds 1 byte(s) that are not UTF-8, the first at offset 26"))
+        << ErrorLog::text().toStdString();
+    EXPECT_EQ(dir.read("Quillmate.ini.bad"), bytes);
+
+    startup::SaveSettingsAtExit(l.document, l.settings);
+    EXPECT_EQ(ErrorLog::text().count("that are not UTF-8"), 1) << "told once";
+    QByteArray repaired = bytes;
+    repaired.replace("\xff", "\xef\xbf\xbd");
+    EXPECT_EQ(dir.read("Quillmate.ini"), repaired);
+    EXPECT_EQ(dir.read("Quillmate.ini.bad"), bytes);
+}
+
+// The later of two programs on one folder used to write back the whole document it read at start,
+// so the settings the other had saved meanwhile were lost without a word.
+TEST(Settings, AnotherProgramsSavedSettingsSurviveThisExit)
+{
+    TempFolder dir;
+    dir.write("Quillmate.ini", "#Var\r\n[SQLMAX]:5\r\n#oracle\r\n[ORCL]:scott\r\n");
+    Loaded l = load(dir);
+    Ttools01::WriteValue(l.document, "Var", "fetchrows", "60");
+
+    // Nobody else wrote: the document goes as it is, and nothing is said.
+    startup::SaveSettingsAtExit(l.document, l.settings);
+    EXPECT_EQ(dir.read("Quillmate.ini"), "#Var\r\n[fetchrows]:60\r\n[SQLMAX]:5\r\n#oracle\r\n[ORCL]:scott\r\n");
+    EXPECT_FALSE(ErrorLog::text().contains("changed by another program"));
+
+    l = load(dir);
+    Ttools01::WriteValue(l.document, "Var", "SQLMAX", "7");
+    dir.write("Quillmate.ini", "#Var\r\n[fetchrows]:60\r\n[SQLMAX]:5\r\n[languageindex]:1\r\n#oracle\r\n"
+                               "[ORCL]:scott\r\n[PROD]:app\r\n");
+    startup::SaveSettingsAtExit(l.document, l.settings);
+    EXPECT_EQ(dir.read("Quillmate.ini"), "#Var\r\n[fetchrows]:60\r\n[SQLMAX]:7\r\n[languageindex]:1\r\n#oracle\r\n"
+                                         "[ORCL]:scott\r\n[PROD]:app\r\n");
+    EXPECT_TRUE(ErrorLog::text().contains(dir.file("Quillmate.ini")
+                                          + " was changed by another program since it was read: the 1 setting(s) "
+                                            "this run changed were merged"))
+        << ErrorLog::text().toStdString();
+}
+
+// On a full disk the exit used to leave Quillmate.ini empty and say nothing.
+TEST(Settings, AFullDiskAtExitKeepsTheSettingsFileAndLogsWhy)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here";
+    const QByteArray bytes = "#Var\r\n[SQLMAX]:5\r\n#oracle\r\n[ORCL]:scott\r\n";
+    disk.write("Quillmate.ini", bytes);
+    AppSettings settings;
+    KeyDocument document;
+    SettingsLoader(&noEnv).load(disk.folder(), settings, document);
+    Ttools01::WriteValue(document, "Var", "SQLMAX", "7");
+    disk.fill();
+    startup::SaveSettingsAtExit(document, settings);
+    EXPECT_EQ(disk.read("Quillmate.ini"), bytes);
+    EXPECT_TRUE(ErrorLog::text().contains(disk.file("Quillmate.ini") + ": " + platform::systemErrorText(ENOSPC)))
+        << ErrorLog::text().toStdString();
 }

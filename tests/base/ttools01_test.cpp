@@ -133,6 +133,48 @@ TEST(Ttools01ReadKey, EmptyOrMissingDocumentReadsNothing)
     EXPECT_TRUE(value.isEmpty() && nextKey.isEmpty() && nextSection.isEmpty());
 }
 
+TEST(Ttools01IndexKeys, GivesWhatReadKeyGivesForEveryName)
+{
+    const KeyDocument doc = {
+        QStringLiteral("[Before]:no section yet"),
+        QStringLiteral("  #files  "),
+        QStringLiteral("text before the first key"),
+        QStringLiteral("[ExecutedSQL]:select 1"),
+        QStringLiteral("  [b ]:two  "),
+        QStringLiteral("line2"),
+        QStringLiteral("\\#escaped"),
+        QStringLiteral("#"),
+        QString(),
+        QStringLiteral("[B]:a repeated key is out of reach"),
+        QStringLiteral("[C] :no colon"),
+        QStringLiteral("[]:no name"),
+        QStringLiteral("*stop"),
+        QStringLiteral("[Hidden]:h"),
+        QStringLiteral("# Spaced"),
+        QStringLiteral("[S]:s"),
+        QStringLiteral("#FILES"),
+        QStringLiteral("[Again]:a repeated section is out of reach"),
+        QStringLiteral("#last"),
+        QStringLiteral("[K]:k"),
+    };
+    const Ttools01::KeyIndex index = Ttools01::IndexKeys(doc);
+    // (A blank section name is left out: ReadKey would take the bare "#" line for its header.)
+    const QStringList sections = {"files", " FILES ", "Files", "Spaced", " Spaced", "last", "missing", ""};
+    const QStringList keys = {"executedsql", "B", " b ", "c", "", "hidden", "before", "again", "s", "k", "missing"};
+    int found = 0;
+    for (const QString& section : sections) {
+        for (const QString& key : keys) {
+            const QString expected = Ttools01::ReadValue(doc, section, key);
+            EXPECT_EQ(Ttools01::IndexedValue(index, section, key), expected)
+                << section.toStdString() << "/" << key.toStdString();
+            found += expected.isEmpty() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(found, 3 * 4 + 1) << "the table reaches values, not only misses";
+    EXPECT_EQ(Ttools01::IndexedValue(index, QStringLiteral("files"), QStringLiteral("b")),
+              QStringLiteral("two  \r\nline2\r\n#escaped\r\n#\r\n"));
+}
+
 struct EditCase {
     const char* name;
     QStringList before;
@@ -259,6 +301,55 @@ TEST(Ttools01DeleteSection, RemovesUpToTheNextHeader)
         Ttools01::DeleteSection(&doc, c.section, status);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(doc, c.after);
+    }
+}
+
+// Two programs on one settings file: the later exit used to write back the whole document it read at
+// start, so the other's changes were lost. Only what this run changed goes over the newer file.
+TEST(Ttools01MergeChanges, OnlyThisRunsEditsGoOverTheNewerFile)
+{
+    const KeyDocument before = {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"};
+    struct Case {
+        const char* name;
+        KeyDocument after;  // this run's document at exit
+        KeyDocument target; // the file as the other program left it
+        KeyDocument merged;
+        int changes;
+    } cases[] = {
+        {"nothing changed here: the other's edits stay",
+         before,
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "[TEST]:tiger", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "[TEST]:tiger", "#cat1", "[db1]:x"},
+         0},
+        {"a key changed here goes over; one changed there stays",
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:60", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:7", "[fetchrows]:60", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x"},
+         1},
+        {"a key changed in both: this run's value wins, with all its lines",
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "\\#two", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:sys", "#cat1", "[db1]:x"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "\\#two", "#cat1", "[db1]:x"},
+         1},
+        {"new keys and sections from both",
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[PROD]:app", "[ORCL]:scott", "#cat1", "[db1]:x",
+          "#cat2", "[db2]:y"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[ORCL]:scott", "#cat1", "[db1]:x", "#cat3", "[db3]:z"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "#oracle", "[PROD]:app", "[ORCL]:scott", "#cat1", "[db1]:x",
+          "#cat3", "[db3]:z", "#cat2", "[db2]:y"},
+         2},
+        {"a key and a section removed here are removed there",
+         {"#Var", "[SQLMAX]:5", "#oracle", "[ORCL]:scott"},
+         {"#Var", "[SQLMAX]:5", "[fetchrows]:30", "[languageindex]:1", "#oracle", "[ORCL]:scott", "#cat1",
+          "[db1]:x"},
+         {"#Var", "[SQLMAX]:5", "[languageindex]:1", "#oracle", "[ORCL]:scott"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDocument target = c.target;
+        EXPECT_EQ(Ttools01::MergeChanges(before, c.after, target), c.changes);
+        EXPECT_EQ(target, c.merged);
     }
 }
 

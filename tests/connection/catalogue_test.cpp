@@ -1,6 +1,5 @@
 #include "base/tsqld01.h"
 #include "connection/connectioncatalogue.h"
-#include "connection/databaselabel.h"
 #include "connection/passwordseal.h"
 #include "connection/tnsnamesfile.h"
 
@@ -164,12 +163,57 @@ TEST_F(Catalogue, DirectStringsKeepTheirRemarkByCategory)
 
 TEST_F(Catalogue, LocalFilesAreRemembered)
 {
+    EXPECT_TRUE(catalogue.lastLocalFile().isEmpty());
     catalogue.storeLocal(QStringLiteral("/data/b.db"));
     catalogue.storeLocal(QStringLiteral("/data/a.db"));
     catalogue.storeLocal(QStringLiteral("/data/b.db"));
     EXPECT_EQ(catalogue.localFiles(), (QStringList{"/data/a.db", "/data/b.db"}))
         << "paths keep their letter case, though the first key name is read back upper-cased";
+    EXPECT_EQ(catalogue.lastLocalFile(), QStringLiteral("/data/b.db"));
     EXPECT_FALSE(ConnectionCatalogue::isAcceptableCategory(QStringLiteral("localfiles")));
+
+    Ttools01::WriteValue(settings, QStringLiteral("files"), QStringLiteral("lastlocal"), QStringLiteral("C:\\x.db"));
+    EXPECT_TRUE(catalogue.lastLocalFile().isEmpty()) << "a Windows path counts as missing";
+}
+
+TEST_F(Catalogue, LastPageIsAPageOrTheFirst)
+{
+    EXPECT_EQ(catalogue.lastPage(), 0);
+    catalogue.storeLastPage(2);
+    EXPECT_EQ(catalogue.lastPage(), 2);
+    catalogue.storeLastPage(7);
+    EXPECT_EQ(catalogue.lastPage(), 2) << "not a page: not stored";
+    for (const char* stored : {"3", "-1", "x", ""}) {
+        Ttools01::WriteValue(settings, QStringLiteral("Var"), QStringLiteral("loginpage"), QString::fromLatin1(stored));
+        EXPECT_EQ(catalogue.lastPage(), 0) << stored;
+    }
+}
+
+TEST_F(Catalogue, DeletingACategoryNamedLikeASettingsSectionDeletesNothing)
+{
+    const QStringList sections = {"files", "Var", "oracle", "localfiles", "direct-category", "H_1521_S:Var",
+                                  "fmlogin"};
+    for (const QString& section : sections)
+        Ttools01::WriteValue(settings, section, QStringLiteral("kept"), QStringLiteral("value"));
+    catalogue.storeDirect(QStringLiteral("DEV"), QStringLiteral("h:1521:S"), QStringLiteral("u"), QString(), false);
+    const KeyDocument before = settings;
+
+    for (const char* name : {"FILES", "files", " Var ", "ORACLE", "LOCALFILES", "DIRECT-CATEGORY", "direct",
+                             "H_1521_S:VAR"}) {
+        EXPECT_FALSE(catalogue.deleteCategory(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(catalogue.connectStrings(QString::fromUtf8(name)).isEmpty()) << name << ": not listed either";
+        catalogue.deleteConnectString(QString::fromUtf8(name), QStringLiteral("kept"));
+        catalogue.storeDirect(QString::fromUtf8(name), QStringLiteral("kept"), QStringLiteral("x"), QString(), false);
+    }
+    for (const char* unlisted : {"FMLOGIN", "DEV2"})
+        EXPECT_FALSE(catalogue.deleteCategory(QString::fromUtf8(unlisted))) << unlisted << " is not a category";
+    EXPECT_EQ(settings, before) << "neither deleting nor storing reached another section";
+
+    EXPECT_TRUE(catalogue.deleteCategory(QStringLiteral("dev")));
+    EXPECT_EQ(catalogue.categories(), QStringList{"KEPT"});
+    EXPECT_TRUE(catalogue.connectStrings(QStringLiteral("DEV")).isEmpty());
+    for (const QString& section : sections)
+        EXPECT_EQ(Ttools01::ReadValue(settings, section, QStringLiteral("kept")), QStringLiteral("value"));
 }
 
 TEST(ConnectionCatalogueNames, CategoriesThatTheSettingsCouldNotKeepApartAreRefused)
@@ -195,20 +239,19 @@ TEST(ConnectionCatalogueNames, TnsEntryFollowsTheTemplateWithoutTheRemark)
                              "      (SID = ORCL)\r\n"
                              "    )\r\n"
                              "  )"));
-    const QString partial = ConnectionCatalogue::tnsEntry(QStringLiteral("dbhost"));
-    EXPECT_TRUE(partial.startsWith(QStringLiteral("dbhost =\r\n"))) << "a string without \":\" still gives an entry";
-    EXPECT_TRUE(partial.contains(QStringLiteral("(PORT = )")));
+    EXPECT_TRUE(ConnectionCatalogue::tnsEntry(QStringLiteral(" dbhost : 1522 : XE ")).startsWith(
+        QStringLiteral("dbhost_1522_XE =\r\n")))
+        << "blanks around the parts are not part of the name";
 }
 
-TEST(DatabaseLabel, LocalFilesAreNamedByTheirFileName)
+TEST(ConnectionCatalogueNames, IncompleteConnectStringGivesNoTnsEntry)
 {
-    db::ConnectParams record;
-    record.server = QStringLiteral("10.0.0.5:1521:ORCL");
-    record.direct = true;
-    EXPECT_EQ(DatabaseLabel(record, 2), QStringLiteral("10.0.0.5_1521_ORCL(2)"));
-    record.kind = db::ConnectParams::Kind::Local;
-    record.server = QStringLiteral("/home/ann/work/local.db");
-    EXPECT_EQ(DatabaseLabel(record, 3), QStringLiteral("local.db(3)"));
+    for (const char* text : {"10.0.0.5:1521", "dbhost", "<IP>:<Port>:<SID>", "h:0:S", "h:70000:S", "h:1521:",
+                             ":1521:S", "h:1521:S:x", "h:port:S#remark", ""}) {
+        EXPECT_FALSE(ConnectionCatalogue::isValidConnectString(QString::fromUtf8(text))) << text;
+        EXPECT_TRUE(ConnectionCatalogue::tnsEntry(QString::fromUtf8(text)).isEmpty()) << text;
+    }
+    EXPECT_TRUE(ConnectionCatalogue::isValidConnectString(QStringLiteral("10.0.0.5:1521:ORCL#remark: with colons")));
 }
 
 TEST(PasswordSeal, TheKeyIsPrivateAndABadKeyFileRemembersNothing)

@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 #include "app/language.h"
 #include "app/tfmmain.h"
+#include "app/tfmvalue.h"
 #include "connection/logindialogservice.h"
 #include "connection/tfmlogin.h"
 
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -115,7 +117,7 @@ TEST_F(Login, TnsLoginRemembersThePasswordSealedAndANewDialogRestoresIt)
         EXPECT_EQ(window->record().mode, db::ConnectMode::SysDba);
     }
 
-    ASSERT_TRUE(SaveSettingsDocument(document, dir.file(QStringLiteral("Quillmate.ini")), nullptr));
+    ASSERT_TRUE(SaveSettingsDocument(document, {}, dir.file(QStringLiteral("Quillmate.ini")), nullptr));
     QDirIterator files(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int searched = 0;
     while (files.hasNext()) {
@@ -247,6 +249,103 @@ TEST_F(Login, BadInputIsRefusedBeforeAnyAttemptAndTheDialogStays)
         EXPECT_TRUE(window->isVisible() && window->btok->isEnabled()) << c.what;
     }
     EXPECT_TRUE(Ttools01::SectionKeys(document, QStringLiteral("direct-category")).isEmpty());
+}
+
+TEST_F(Login, DeletingACategoryNamedLikeASettingsSectionIsRefusedAsOkRefusesIt)
+{
+    const QStringList sections = {"files", "Var", "oracle", "localfiles", "direct-category"};
+    for (const QString& section : sections)
+        Ttools01::WriteValue(document, section, QStringLiteral("kept"), QStringLiteral("value"));
+    const KeyDocument before = document;
+    for (const char* name : {"FILES", "var", "Oracle", "LOCALFILES", "direct-category", "H_1521_S:VAR"}) {
+        dialogs.clear();
+        auto window = dialog();
+        window->pc1->setCurrentIndex(Tfmlogin::PageDirect);
+        window->cbcg->setEditText(QString::fromUtf8(name));
+        dialogs.answer(DialogService::Answer::Yes); // would be the answer, were the question asked
+        window->SpeedButton6->click();
+        const QString refused =
+            QStringLiteral("This name can not be a category, please choose another one:") + QString::fromUtf8(name).toUpper();
+        EXPECT_EQ(errors(), refused) << name;
+        EXPECT_TRUE(dialogs.shownOf(QStringLiteral("ask")).isEmpty()) << name << ": refused before asking";
+
+        dialogs.clear();
+        fillDirect(*window, QString::fromUtf8(name), QStringLiteral("h:1521:S"), QStringLiteral("u"),
+                   QStringLiteral("p"));
+        window->btok->click();
+        EXPECT_EQ(errors(), refused) << name << ": OK says the same";
+    }
+    EXPECT_EQ(document, before);
+}
+
+TEST_F(Login, TnsEntryOfAnIncompleteConnectStringIsRefusedAsOkRefusesIt)
+{
+    auto window = dialog();
+    window->pc1->setCurrentIndex(Tfmlogin::PageDirect);
+    // Presses the entry button and gives back the text of the entry viewer, if one was shown.
+    auto entryShown = [&window] {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* viewer = qobject_cast<Tfmvalue*>(QApplication::activeModalWidget())) {
+                shown = viewer->text();
+                viewer->reject();
+            }
+        });
+        window->SpeedButton4->click();
+        QApplication::processEvents(); // the timer, had no viewer been shown
+        return shown;
+    };
+    for (const char* text : {"10.0.0.5:1521", "<IP>:<Port>:<SID>", "dbhost:port:ORCL#x"}) {
+        dialogs.clear();
+        window->cbhost->setEditText(QString::fromUtf8(text));
+        EXPECT_EQ(entryShown(), QString()) << text;
+        const QString refused =
+            QStringLiteral("The connect string must be host:port:SID with a port from 1 to 65535:") + text;
+        EXPECT_EQ(errors(), refused) << text;
+        dialogs.clear();
+        window->eddname->setText(QStringLiteral("u"));
+        window->eddpwd->setText(QStringLiteral("p"));
+        window->btok->click();
+        EXPECT_EQ(errors(), refused) << text << ": OK says the same";
+    }
+
+    dialogs.clear();
+    window->cbhost->setEditText(QStringLiteral("10.0.0.5:1521:ORCL#test"));
+    const QString shown = entryShown();
+    EXPECT_EQ(errors(), QString());
+    EXPECT_TRUE(shown.contains(QStringLiteral("(SID = ORCL)"))) << shown.toStdString();
+}
+
+TEST_F(Login, DialogOpensOnThePageAndLocalFileUsedLast)
+{
+    {
+        auto window = dialog();
+        EXPECT_EQ(window->pc1->currentIndex(), int(Tfmlogin::PageTns)) << "nothing used yet";
+        window->pc1->setCurrentIndex(Tfmlogin::PageLocal);
+        window->cbfile->setEditText(QStringLiteral("work.db"));
+        connectWith(*window);
+        EXPECT_EQ(errors(), QString());
+        ASSERT_EQ(window->outcome(), 1);
+    }
+    {
+        auto window = dialog();
+        EXPECT_EQ(window->pc1->currentIndex(), int(Tfmlogin::PageLocal));
+        EXPECT_EQ(window->cbfile->currentText(), dir.file(QStringLiteral("work.db")));
+        EXPECT_FALSE(window->cmtype->isEnabled()) << "the page shown is set up as the Local page";
+        window->pc1->setCurrentIndex(Tfmlogin::PageDirect);
+        window->cbcg->setEditText(QStringLiteral("VAR"));
+        window->btok->click(); // refused: a failed attempt changes nothing
+    }
+    {
+        auto window = dialog();
+        EXPECT_EQ(window->pc1->currentIndex(), int(Tfmlogin::PageLocal));
+        ScriptedDriver driver;
+        fillDirect(*window, QString(), QStringLiteral("h:1521:S"), QStringLiteral("u"), QStringLiteral("p"));
+        connectWith(*window);
+        ASSERT_EQ(window->outcome(), 1);
+    }
+    EXPECT_EQ(dialog()->pc1->currentIndex(), int(Tfmlogin::PageDirect));
+    EXPECT_EQ(dialog()->cbfile->currentText(), dir.file(QStringLiteral("work.db"))) << "the file stays the last one";
 }
 
 TEST_F(Login, AFailedAttemptStillRecordsTheChosenTnsnamesFile)

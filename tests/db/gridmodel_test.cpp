@@ -276,3 +276,46 @@ TEST_F(GridModel, aRawCellTakesTheHexItShows)
 }
 
 } // namespace
+
+// The grid's "+" left a blank row that was posted when the user moved on; the grid now ends the edit as
+// the user leaves the row, and an edit of a row below lands on the row the user saw there.
+TEST_F(GridModel, leavingAnUntouchedNewRowDropsItAndEditsBelowLandWhereTheUserSawThem)
+{
+    fillNumbers(3);
+    db::Query q(session.get());
+    q.setReadOnly(false);
+    q.setCachedUpdates(true);
+    q.setSql(QStringLiteral("select id, name from t order by id"));
+    q.open();
+    db::GridModel model;
+    Tester tester(&model);
+    model.setDataset(&q);
+    EXPECT_EQ(model.editingRow(), -1);
+    EXPECT_TRUE(model.endEditing()) << "nothing to end";
+
+    q.setRecNo(1);
+    q.insert();
+    ASSERT_EQ(model.editingRow(), 1);
+    ASSERT_EQ(model.rowCount(), 4);
+    // An editor opened on the new row and closed without typing is no change.
+    EXPECT_TRUE(model.setData(model.index(1, 1), QString()));
+    EXPECT_TRUE(model.endEditing());
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.editingRow(), -1);
+    EXPECT_FALSE(q.updatesPending());
+
+    q.setRecNo(1);
+    q.insert();
+    // The user edits the row shown at 3 (id 3) while the blank row stands at 1.
+    EXPECT_TRUE(model.setData(model.index(3, 1), QStringLiteral("three"))) << model.lastError().toStdString();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("3"));
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("three"));
+    EXPECT_EQ(q.pendingCount(), 1);
+
+    q.append();
+    EXPECT_TRUE(model.setData(model.index(3, 0), QStringLiteral("9")));
+    EXPECT_TRUE(model.endEditing());
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(q.pendingCount(), 2) << "a new row with a value is posted when left";
+}

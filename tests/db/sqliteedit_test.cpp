@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
+#include <functional>
 
 namespace {
 
@@ -237,6 +238,63 @@ TEST_F(Editing, cancellingTheOnlyNewRowLeavesAnEmptyResult)
     EXPECT_TRUE(query->eof()) << "no record is left to read";
     EXPECT_TRUE(query->bof());
     EXPECT_EQ(query->bookmark(), 0u);
+}
+
+// A new row nobody filled in was posted as soon as the cursor moved on (or Commit asked for the edits),
+// and became a row of NULLs in the table.
+TEST_F(Editing, anUntouchedNewRowIsDroppedWhenLeftNotPosted)
+{
+    const QStringList before{QStringLiteral("1=a"), QStringLiteral("2=b"), QStringLiteral("3=c")};
+    for (bool cached : {true, false}) {
+        query->close();
+        query->setCachedUpdates(cached);
+        query->open();
+        // Each way of leaving the new row; the row it goes to is the one the caller saw at that place.
+        struct Leave {
+            const char* how;
+            std::function<void()> leave;
+            QString landsOn;
+        } leaves[] = {
+            {"setRecNo below", [&] { query->setRecNo(2); }, QStringLiteral("2")},
+            {"setRecNo above", [&] { query->setRecNo(0); }, QStringLiteral("1")},
+            {"next", [&] { query->next(); }, QStringLiteral("2")},
+            {"prior", [&] { query->prior(); }, QStringLiteral("1")},
+            {"another insert", [&] { query->insert(); }, QString()},
+            {"endEditing", [&] { query->endEditing(); }, QStringLiteral("2")},
+        };
+        for (const Leave& l : leaves) {
+            query->setRecNo(1);
+            query->insert(); // a blank row between 1=a and 2=b
+            EXPECT_FALSE(query->updatesPending()) << l.how;
+            l.leave();
+            EXPECT_EQ(query->fieldByName(QStringLiteral("id")).asString(), l.landsOn) << l.how << " cached " << cached;
+            if (query->state() == db::Dataset::State::Insert)
+                query->endEditing();
+            EXPECT_EQ(shown(), before) << l.how << " cached " << cached;
+            EXPECT_EQ(query->pendingCount(), 0) << l.how;
+        }
+        // Moving onto the new row is not leaving it: Delete there takes the new row, not the one below it.
+        query->setRecNo(1);
+        query->insert();
+        query->setRecNo(1);
+        EXPECT_EQ(query->state(), db::Dataset::State::Insert);
+        query->deleteRecord();
+        EXPECT_EQ(shown(), before) << "cached " << cached;
+        // A value typed and then emptied again leaves nothing to insert either.
+        query->append();
+        query->fieldByName(QStringLiteral("name")).setString(QStringLiteral("x"));
+        EXPECT_TRUE(query->updatesPending());
+        query->fieldByName(QStringLiteral("name")).setString(QString());
+        query->first();
+        EXPECT_EQ(shown(), before);
+        query->applyUpdates();
+        EXPECT_EQ(stored(), before) << "cached " << cached;
+    }
+    // A row with a value is still posted when left.
+    query->append();
+    query->fieldByName(QStringLiteral("name")).setString(QStringLiteral("d"));
+    query->first();
+    EXPECT_EQ(stored().size(), 4);
 }
 
 TEST_F(Editing, withoutCachedUpdatesAPostGoesStraightToTheDatabase)

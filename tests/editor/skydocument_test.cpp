@@ -58,6 +58,19 @@ TEST(SkyStringList, DecodesLegacyBytesAndDropsAByteOrderMark)
     EXPECT_FALSE(store.Modified());
 }
 
+TEST(SkyStringList, AByteOrderMarkInsideTheTextIsKeptAtALineStart)
+{
+    // Only a file's own mark goes on loading; a U+FEFF starting a line of the text is a character.
+    const QChar mark(0xFEFF);
+    TSkyStringList store;
+    store.SetTextStr(mark + QStringLiteral("a\r\n") + mark + mark);
+    EXPECT_EQ(linesOf(store), QStringList({mark + QStringLiteral("a"), QString(2, mark)}));
+    EXPECT_EQ(store.Length(1), 2);
+    QString scratch;
+    EXPECT_EQ(store.View(0, scratch).text, mark + QStringLiteral("a"));
+    EXPECT_FALSE(store.TakeSnapshot().IsBlank());
+}
+
 TEST(SkyStringList, EditsRunTheirHookAndOneChangeHandling)
 {
     TSkyStringList store;
@@ -793,6 +806,63 @@ TEST_F(Document, EditsNearTheLastCaretColumnUndoExactly)
     while (doc.CanUndo())
         doc.Undo();
     EXPECT_TRUE(doc.GetText() == longLine);
+}
+
+TEST_F(Document, UndoKeepsAByteOrderMarkThatCameToStartALine)
+{
+    // Deleting the "e" leaves U+FEFF first on its line; the deletion of that line and the undo of
+    // both put whole texts back through the line store, which must not take it for a file's mark.
+    const QString text = QStringLiteral("e") + QChar(0xFEFF);
+    doc.SetText(text);
+    doc.SetSelection({1, 1}, {2, 1});
+    doc.DeleteSelection();
+    doc.DeleteLine(1);
+    EXPECT_EQ(doc.GetText(), QString());
+    while (doc.CanUndo())
+        doc.Undo();
+    EXPECT_EQ(doc.GetText(), text);
+    while (doc.CanRedo())
+        doc.Redo();
+    EXPECT_EQ(doc.GetText(), QString());
+}
+
+TEST_F(Document, ASelectionToTheEndOfALongLineTakesTheWholeLine)
+{
+    // Selection ends stop at column 9000 except at a line's end, so every way of selecting up to
+    // the end of a longer line takes all of it, and undo puts all of it back.
+    const QString longLine(20000, QLatin1Char('-'));
+    const QString text = QStringLiteral("select\r\n") + longLine;
+    const int end = longLine.size() + 1;
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"the whole text", [&] { doc.SetSelection({1, 1}, {end, 2}); }, text},
+        {"backwards from the line end", [&] { doc.SetSelection({end, 2}, {3, 2}); }, longLine.mid(2)},
+        {"past the line end", [&] { doc.SetSelection({2, 2}, {end + 50, 2}); }, longLine.mid(1)},
+        {"by offsets", [&] { doc.SetSelStart(8); doc.SetSelLength(longLine.size()); }, longLine},
+        {"a line without a word", [&] { doc.SelectWordAt({9500, 2}); }, longLine},
+    };
+    for (const Case& c : cases) {
+        doc.SetText(text);
+        c.select();
+        EXPECT_TRUE(doc.GetSelText() == c.selected) << c.name << ": " << doc.GetSelText().size();
+        doc.DeleteSelection();
+        EXPECT_EQ(doc.GetText().size(), text.size() - c.selected.size()) << c.name;
+        doc.Undo();
+        EXPECT_TRUE(doc.GetText() == text) << c.name;
+    }
+    // Inside the line a selection still stops at the last column the view reaches.
+    doc.SetText(text);
+    doc.SetSelection({1, 2}, {15000, 2});
+    EXPECT_EQ(doc.GetSelText().size(), TSkyDocument::MaxColumn - 2);
+    // Deleting the last line takes it whole.
+    doc.DeleteLine(2);
+    EXPECT_EQ(doc.GetText(), QStringLiteral("select"));
+    doc.Undo();
+    EXPECT_TRUE(doc.GetText() == text);
 }
 
 TEST_F(Document, UndoingEveryEditRestoresTheTextAndRedoReturns)

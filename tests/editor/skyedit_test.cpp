@@ -3,7 +3,9 @@
 #include "editor/skycolumns.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
+#include "common/fulldisk.h"
 #include "common/guitest.h"
+#include "platform/atomicfile.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -447,4 +450,90 @@ TEST_F(SkyEditTest, TenMegabyteLineAndMillionEmptyLinesPaintEditAndUndo)
     grab();
 }
 
+TEST_F(SkyEditTest, SelectingToALineEndPastTheCaretLimitTakesTheWholeLine)
+{
+    // The caret stops at column 9001, but Select All, Shift+End and Ctrl+Shift+End select to the
+    // real end of a 20,000-column line: deleting, pasting over and copying the selection (the text
+    // a run of the selection sends) take all of it.
+    const QString longLine = QStringLiteral("select '") + QString(20000, QLatin1Char('x')) + QStringLiteral("' from dual");
+    const QString text = QStringLiteral("-- head") + CRLF + longLine;
+    const QString pasted = QStringLiteral("select 2 from dual");
+    struct Case {
+        const char* name;
+        SkyPos caret;
+        Key key;
+        QString selected;
+        QString before; // the text before the selection
+        QString afterDelete; // as `before`, without blanks that end the line
+    };
+    const Case cases[] = {
+        {"ctrl+a", {1, 1}, {Qt::Key_A, Qt::ControlModifier}, text, "", ""},
+        {"shift+end", {1, 2}, {Qt::Key_End, Qt::ShiftModifier}, longLine, "-- head" + CRLF, "-- head" + CRLF},
+        {"ctrl+shift+end", {4, 1}, {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier}, "head" + CRLF + longLine, "-- ", "--"},
+    };
+    auto select = [&](const Case& c) {
+        ed->SetText(text);
+        ed->SetCaretXY(c.caret);
+        press({c.key});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c);
+        EXPECT_TRUE(ed->SelText() == c.selected) << ed->SelText().size();
+        press({{Qt::Key_C, Qt::ControlModifier}});
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == c.selected);
+        press({{Qt::Key_Delete}});
+        EXPECT_EQ(ed->Text(), c.afterDelete);
+        ed->Undo();
+        EXPECT_TRUE(ed->Text() == text);
+
+        select(c);
+        QGuiApplication::clipboard()->setText(pasted);
+        press({{Qt::Key_V, Qt::ControlModifier}});
+        EXPECT_EQ(ed->Text(), c.before + pasted);
+    }
+}
+
+TEST_F(SkyEditTest, TheGutterWidensForLineNumbersPastSixDigitsAndNarrowsAgain)
+{
+    // Line numbers end 2 pixels before the gutter's edge; the gutter grows with the last line's
+    // number so that no digit is cut, and never below the width set.
+    ed->SetGutterWidth(6 * ed->CharWidth()); // as a worksheet sets it
+    const int set = ed->GutterWidth();
+    const int digit = QFontMetrics(ed->LineNumFont()).horizontalAdvance(QLatin1Char('0'));
+    auto holds = [&](int digits) { return ed->GutterWidth() >= digits * digit + 2; };
+    ed->SetText(QStringLiteral("\r\n").repeated(999998));
+    EXPECT_TRUE(holds(6));
+    const int sixDigits = ed->GutterWidth();
+    EXPECT_GE(sixDigits, set);
+    press({{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return}});
+    EXPECT_EQ(ed->Document().LineCount(), 1000000);
+    EXPECT_TRUE(holds(7));
+    EXPECT_GT(ed->GutterWidth(), sixDigits);
+    grab();
+    ed->Undo();
+    EXPECT_EQ(ed->GutterWidth(), sixDigits);
+    ed->SetText(QStringLiteral("a"));
+    EXPECT_EQ(ed->GutterWidth(), set);
+    ed->SetGutterWidth(0);
+    EXPECT_EQ(ed->GutterWidth(), 0) << "a hidden gutter stays hidden";
+}
+
 } // namespace
+
+// Saving on a full disk used to report success and leave an empty file, with the text taken as saved.
+TEST_F(SkyEditTest, ASaveThatFailsKeepsTheOldFileAndTheTextModified)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here";
+    disk.write("script.sql", "select 1 from dual");
+    disk.fill();
+    ed->SetText(QStringLiteral("select 2 from dual"));
+    ed->SetModified(true);
+    QString error;
+    EXPECT_FALSE(ed->SaveToFile(disk.file("script.sql"), &error));
+    EXPECT_EQ(error, disk.file("script.sql") + ": " + platform::systemErrorText(ENOSPC));
+    EXPECT_EQ(disk.read("script.sql"), "select 1 from dual");
+    EXPECT_TRUE(ed->Modified());
+}

@@ -59,7 +59,7 @@ std::vector<Painted> paint(const TCustomSkyParser& parser, const QStringList& li
             next = run.start + run.length;
         }
         EXPECT_EQ(next, lines[i].size()) << lines[i].toStdString();
-        p.endValue = SkyStateValue(context.state, context.block);
+        p.endValue = context.value();
         out.push_back(p);
     }
     return out;
@@ -102,8 +102,13 @@ TEST_F(SqlLexer, ColoursEveryCharacterOfALine)
         {"1xyz x1", "9......"},
         {"a.5", ".D9"},
         {"(;", "DD"},
-        {"'abc\" x", "SSSSS.."},
+        // A string closes only at the quote that opened it; a doubled quote closes and reopens.
+        {"'abc\" x", "SSSSSSS"},
+        {"select 'q\"x' as quote, 1 from dual", "KKKKKK.SSSSS.KK......D.9.KKKK....."},
+        {"\"it's\" x", "SSSSSS.."},
+        {"'a\"' \"b'\" c", "SSSS.SSSS.."},
         {"'it''s'", "SSSSSSS"},
+        {"\"a\"\"b\" x", "SSSSSS.."},
         {"'abc", "SSSS"},
         {"'a--b' a--b", "SSSSSS..CCC"},
         {"/**/x", "CCCC."},
@@ -185,8 +190,12 @@ TEST_F(SqlLexer, StoredLineStatesFollowCommentsAcrossLines)
         QStringLiteral("/**/'/*"),
         QStringLiteral("/* Author -- don't edit"),
         QStringLiteral("still a comment */"),
+        // A quote of the other kind inside a string neither closes it nor hides what follows it.
+        QStringLiteral("select '\"' /* c"),
+        QStringLiteral("*/ x \"it's\" /* d"),
+        QStringLiteral("*/ 'a\"' -- /* e"),
     };
-    const std::vector<qint32> expected = {4, 4, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0};
+    const std::vector<qint32> expected = {4, 4, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 4, 4, 0};
     EXPECT_EQ(lineStates(parser, lines), expected);
 
     // The run lexer agrees and colours the comment's middle lines entirely.
@@ -246,7 +255,7 @@ TEST(SkyLexerStates, ScanningStatesAloneAgreesWithTheRunLexer)
             for (int i = next(9); i > 0; --i)
                 bytes += pieces[next(int(std::size(pieces)))];
             const QString line = QString::fromUtf8(bytes);
-            for (const qint32 before : {0, 4, 4 + 1024, 4 + 2048, 8}) {
+            for (const qint32 before : {0, 4, 4 + 1024, 4 + 2048, 8 + 1024 * '\'', 8 + 1024 * '"', 8 + 1024 * '`'}) {
                 const qint32 painted = lexer.paintedEndState(line, before);
                 ASSERT_EQ(lexer.lineEndState(line, before), painted) << p.name << " " << bytes.constData() << " " << before;
                 if (!bytes.contains('\xe4')) {
@@ -296,7 +305,7 @@ TEST(SkyLexerStates, AnEditedLineEndsInTheStateAWholeScanGives)
             const QString typed = pieceText(next(3));
             const QString edited = trimmed(old.left(at) + typed + old.mid(at + removed.size()));
             const int inserted = std::clamp(int(edited.size()) - at, 0, int(typed.size()));
-            for (const qint32 before : {0, 4, 4 + 1024, 8}) {
+            for (const qint32 before : {0, 4, 4 + 1024, 8 + 1024 * '\'', 8 + 1024 * '"'}) {
                 ASSERT_EQ(lexer.lineEndStateAfterEdit(edited, before, lexer.lineEndState(old, before), at, removed, inserted),
                           lexer.lineEndState(edited, before))
                     << old.toStdString() << " -> " << edited.toStdString() << " at " << at << " from " << before;
@@ -326,11 +335,33 @@ TEST(SkyLexerEscapes, StringsWithAndWithoutTheEscapeCharacter)
     parser.SetEscapeChar(QLatin1Char('\\'));
     const std::vector<Painted> with = paint(parser, lines);
     EXPECT_EQ(with[0].letters, QStringLiteral("SSSSSS.."));
-    EXPECT_EQ(with[1].endValue, SkyStateString);
+    EXPECT_EQ(with[1].endValue, SkyStateValue(SkyStateString, '"'));
     EXPECT_EQ(with[2].letters, QStringLiteral("SSSSSS.."));
     EXPECT_EQ(with[3].endValue, 0);
     // The kept states agree with painting, so a paint pass that starts lower colours the same.
-    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{0, 8, 0, 0, 0}));
+    EXPECT_EQ(lineStates(parser, lines), (std::vector<qint32>{0, SkyStateValue(SkyStateString, '"'), 0, 0, 0}));
+}
+
+TEST(SkyLexerEscapes, AStringContinuedOnTheNextLineClosesOnlyAtItsOwnQuote)
+{
+    // The kept state names the quote that opened the string, for either kind, so the next line
+    // closes it at that quote and not at the other one.
+    TSkyParser parser;
+    ApplySqlProfile(parser);
+    parser.SetEscapeChar(QLatin1Char('\\'));
+    const QStringList lines = {
+        QStringLiteral("x 'open \"\\"),
+        QStringLiteral("still \" in' y"),
+        QStringLiteral("\"open '\\"),
+        QStringLiteral("still ' in\" y"),
+    };
+    const std::vector<Painted> painted = paint(parser, lines);
+    EXPECT_EQ(painted[0].endValue, SkyStateValue(SkyStateString, '\''));
+    EXPECT_EQ(painted[1].letters, QStringLiteral("SSSSSSSSSSS.."));
+    EXPECT_EQ(painted[2].endValue, SkyStateValue(SkyStateString, '"'));
+    EXPECT_EQ(painted[3].letters, QStringLiteral("SSSSSSSSSSS.."));
+    EXPECT_EQ(lineStates(parser, lines),
+              (std::vector<qint32>{SkyStateValue(SkyStateString, '\''), 0, SkyStateValue(SkyStateString, '"'), 0}));
 }
 
 TEST(SkyLexerNumbers, EachBaseWithItsHeadCharacter)

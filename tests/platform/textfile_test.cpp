@@ -26,19 +26,19 @@ TEST(TextFile, WritesCrLfUtf8AndReadsItBack)
 {
     TempFolder dir;
     const QStringList lines = {QStringLiteral("#files"), QStringLiteral("[ExecutedSQL]:/tmp/h.dat"), QStringLiteral("表")};
-    ASSERT_TRUE(platform::writeLines(dir.file("a.ini"), lines, true));
+    ASSERT_TRUE(platform::writeLines(dir.file("a.ini"), lines, platform::FileMode::Private));
     EXPECT_EQ(dir.read("a.ini"), QByteArray("#files\r\n[ExecutedSQL]:/tmp/h.dat\r\n") + QStringLiteral("表").toUtf8() + "\r\n");
     QStringList back;
-    ASSERT_TRUE(platform::readLines(dir.file("a.ini"), back));
+    ASSERT_TRUE(platform::readLines(dir.file("a.ini"), platform::TextOrigin::Own, back));
     EXPECT_EQ(back, lines);
 }
 
 TEST(TextFile, PrivateFilesAreReadableByTheUserOnly)
 {
     TempFolder dir;
-    ASSERT_TRUE(platform::writeLines(dir.file("new.ini"), {QStringLiteral("x")}, true));
-    ASSERT_TRUE(platform::appendToFile(dir.file("new.log"), "x", true));
-    ASSERT_TRUE(platform::createEmptyFile(dir.file("empty.ini"), true));
+    ASSERT_TRUE(platform::writeLines(dir.file("new.ini"), {QStringLiteral("x")}, platform::FileMode::Private));
+    ASSERT_TRUE(platform::appendToFile(dir.file("new.log"), "x", platform::FileMode::Private));
+    ASSERT_TRUE(platform::createEmptyFile(dir.file("empty.ini"), platform::FileMode::Private));
     for (const char* name : {"new.ini", "new.log", "empty.ini"}) {
         const auto perms = QFile(dir.file(QLatin1String(name))).permissions();
         EXPECT_TRUE(perms.testFlag(QFileDevice::ReadOwner)) << name;
@@ -54,7 +54,8 @@ TEST(TextFile, FailedWriteLeavesTheOldFileIntact)
     dir.write("keep.ini", "old\r\n");
     // A path under a file that is not a folder cannot be written.
     QString error;
-    EXPECT_FALSE(platform::writeLines(dir.file("keep.ini/sub"), {QStringLiteral("new")}, true, &error));
+    EXPECT_FALSE(
+        platform::writeLines(dir.file("keep.ini/sub"), {QStringLiteral("new")}, platform::FileMode::Private, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(dir.read("keep.ini"), QByteArray("old\r\n"));
 }
@@ -62,7 +63,7 @@ TEST(TextFile, FailedWriteLeavesTheOldFileIntact)
 TEST(TextFile, AppendKeepsWhatIsThere)
 {
     TempFolder dir;
-    ASSERT_TRUE(platform::appendToFile(dir.file("x.log"), "one\r\n", true));
-    ASSERT_TRUE(platform::appendToFile(dir.file("x.log"), "two\r\n", true));
+    ASSERT_TRUE(platform::appendToFile(dir.file("x.log"), "one\r\n", platform::FileMode::Private));
+    ASSERT_TRUE(platform::appendToFile(dir.file("x.log"), "two\r\n", platform::FileMode::Private));
     EXPECT_EQ(dir.read("x.log"), QByteArray("one\r\ntwo\r\n"));
 }

@@ -2,6 +2,7 @@
 #include "readers.h"
 
 #include "common/guitest.h"
+#include "common/recordingcontext.h"
 #include "common/scripteddialogs.h"
 #include "db/gridmodel.h"
 #include "common/localdb.h"
@@ -27,12 +28,14 @@ protected:
         testApplication();
         ExportFixture::SetUp();
         Tfmexport::setFileOpener([this](const QString& path) { opened << path; });
+        context.lent.session = &session;
+        context.lent.result = &query;
     }
     void TearDown() override { Tfmexport::setFileOpener({}); }
 
     std::unique_ptr<Tfmexport> open(Tfmexport::EditorTarget editor = {}, const QString& title = {})
     {
-        auto d = std::make_unique<Tfmexport>(&query, std::move(editor), title);
+        auto d = std::make_unique<Tfmexport>(context, &query, std::move(editor), title);
         d->show();
         return d;
     }
@@ -61,10 +64,12 @@ protected:
     }
 
     ScriptedDialogs dialogs;
+    RecordingContext context;
     QStringList opened;
 };
 
-// A grid on a result, checked by Qt's model tester, and how its bound controls were switched.
+// A grid on a result, checked by Qt's model tester, and how it was switched off and on around an export
+// (the worksheet's grid lets go of its result while work that reads it runs).
 struct WatchedGrid {
     // With `fetcher`, the grid leaves fetching to it, as a worksheet's grid leaves it to its worker.
     explicit WatchedGrid(db::Dataset& dataset, std::function<void()> fetcher = {})
@@ -73,7 +78,13 @@ struct WatchedGrid {
             model.setFetcher(std::move(fetcher));
         model.setDataset(&dataset);
     }
-    void bind(Tfmexport& dialog) { dialog.setBoundControls([this](bool on) { switched << on; }); }
+    void bind(RecordingContext& context, db::Dataset& dataset)
+    {
+        context.onResultHeld = [this, &dataset](bool held) {
+            switched << !held;
+            model.setDataset(held ? nullptr : &dataset);
+        };
+    }
 
     db::GridModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -237,6 +248,35 @@ TEST_F(ExportDialog, exportsCsvReportsTheTimeAndOpensTheFile)
     EXPECT_FALSE(d->isVisible());
 }
 
+// A CSV file's first line is its header: the format starts without a title, other formats keep the
+// default (the caller's or the program's), and a title the user typed stays through format changes.
+TEST_F(ExportDialog, aCsvExportStartsWithItsHeaderNotTheDefaultTitle)
+{
+    result({"ID", "NAME", "C"}, rowsOf(2));
+    auto d = open();
+    auto* type = child<QComboBox>(*d, "cbtype");
+    auto* title = child<QLineEdit>(*d, "edtitle");
+    type->setCurrentIndex(Tfmexport::TypeCsv);
+    EXPECT_EQ(title->text(), "");
+    child<QLineEdit>(*d, "edefile")->setText(folder.file("out.csv"));
+    ASSERT_TRUE(runExport(*d));
+    EXPECT_TRUE(folder.read("out.csv").startsWith("ID,NAME,C\r\n")) << folder.read("out.csv").constData();
+
+    auto titled = open({}, "Error for \"x\"");
+    auto* other = child<QLineEdit>(*titled, "edtitle");
+    auto* otherType = child<QComboBox>(*titled, "cbtype");
+    otherType->setCurrentIndex(Tfmexport::TypeCsv);
+    EXPECT_EQ(other->text(), "");
+    otherType->setCurrentIndex(Tfmexport::TypeHtml);
+    EXPECT_EQ(other->text(), "Error for \"x\"");
+    other->clear();
+    QTest::keyClicks(other, "Mine");
+    otherType->setCurrentIndex(Tfmexport::TypeCsv);
+    EXPECT_EQ(other->text(), "Mine");
+    otherType->setCurrentIndex(Tfmexport::TypeText);
+    EXPECT_EQ(other->text(), "Mine");
+}
+
 TEST_F(ExportDialog, aWorkbookNameGetsXlsxAndAnExistingFileIsReplacedOnlyOnYes)
 {
     result({"ID", "NAME", "C"}, rowsOf(3));
@@ -281,8 +321,8 @@ TEST_F(ExportDialog, exportsEveryRecordOfAPartlyFetchedResultAndTheGridHearsOfTh
 {
     result({"ID", "NAME", "C"}, rowsOf(95), 10);
     WatchedGrid grid(query);
+    grid.bind(context, query);
     auto d = open();
-    grid.bind(*d);
     child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeHtml);
     child<QLineEdit>(*d, "edefile")->setText(folder.file("out.htm"));
     ASSERT_TRUE(runExport(*d));
@@ -324,8 +364,10 @@ TEST_F(ExportDialog, cancelStopsAnExportWaitingForRowsThatDoNotCome)
                        "select i from n where i <= 5000 or i % 1000000000000 = 0");
         endless.open();
         WatchedGrid grid(endless, [] {});
-        auto d = std::make_unique<Tfmexport>(&endless);
-        grid.bind(*d);
+        grid.bind(context, endless);
+        context.lent.session = local.get();
+        context.lent.result = &endless;
+        auto d = std::make_unique<Tfmexport>(context, &endless);
         d->show();
         child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
         child<QLineEdit>(*d, "edefile")->setText(folder.file("endless.csv"));
@@ -355,8 +397,8 @@ TEST_F(ExportDialog, closingTheDialogDuringAnExportGivesTheDatasetBackToItsGrid)
 {
     result({"ID", "NAME", "C"}, rowsOf(100000), 50);
     WatchedGrid grid(query);
+    grid.bind(context, query);
     auto d = open();
-    grid.bind(*d);
     child<QComboBox>(*d, "cbtype")->setCurrentIndex(Tfmexport::TypeCsv);
     child<QLineEdit>(*d, "edefile")->setText(folder.file("out.csv"));
     child<QPushButton>(*d, "btok")->click();

@@ -1,19 +1,19 @@
 #include "exportfixture.h"
 #include "readers.h"
 
+#include "common/fulldisk.h"
 #include "common/localdb.h"
 
 #include "db/dberror.h"
+#include "platform/atomicfile.h"
 #include "platform/codec.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
-#include <csignal>
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 using transfer::ExportOptions;
 using transfer::TExport01;
@@ -502,33 +502,56 @@ TEST_F(ExportFiles, aCancelledExportLeavesTheOldFileAndNoOther)
     EXPECT_EQ(filesIn(folder).size(), qsizetype(std::size(fileWriters)));
 }
 
-// A disk that fills: a child process may write no more than 64 KB per file.
+// A disk that fills: a child process may write no more than a set size per file. A small export used
+// to go wrong where a large one did not: its few lines waited in a buffer until the end, the failed
+// last write was not noticed, and an empty file replaced the old one with "finished" reported.
 TEST_F(ExportFiles, aFullDiskFailsAndLeavesTheOldFile)
 {
-    QList<QList<db::Value>> rows;
-    for (int i = 0; i < 20000; ++i)
-        rows.append({I(i), T(QStringLiteral("a value long enough to fill the disk quickly %1").arg(i))});
-    result({"id", "text"}, rows, 1000);
+    const struct {
+        int rows;
+        qint64 limit;
+    } sizes[] = {{20000, 64 * 1024}, {10, 256}};
+    for (const auto& size : sizes) {
+        QList<QList<db::Value>> rows;
+        for (int i = 0; i < size.rows; ++i)
+            rows.append({I(i), T(QStringLiteral("a value long enough to fill the disk quickly %1").arg(i))});
+        result({"id", "text"}, rows, 1000);
+        for (const FileWriter& w : fileWriters) {
+            SCOPED_TRACE(std::string(w.name) + ", " + std::to_string(size.rows) + " rows");
+            folder.write(w.file, "old");
+            const int outcome = inChildWithFileLimit(size.limit, [&] {
+                ExportOptions o;
+                o.fileName = folder.file(w.file);
+                o.overwrite = true;
+                const QString error = w.run(query, o);
+                if (error.isEmpty())
+                    return 1;
+                // The workbook library keeps the system's reason to itself.
+                return QLatin1String(w.name) == "xlsx" || error.endsWith(platform::systemErrorText(EFBIG)) ? 0 : 2;
+            });
+            EXPECT_EQ(outcome, 0) << "1: the export reported success, 2: without the system's reason";
+            EXPECT_EQ(folder.read(w.file), "old");
+        }
+        EXPECT_EQ(filesIn(folder).size(), qsizetype(std::size(fileWriters)));
+    }
+}
+
+// A workbook used to be readable by its owner only while every other export followed the umask, as
+// files a program writes for the user do.
+TEST_F(ExportFiles, everyExportIsCreatedAsTheUmaskAllows)
+{
+    result({"v"}, {{T("x")}});
+    const mode_t previous = ::umask(027);
     for (const FileWriter& w : fileWriters) {
         SCOPED_TRACE(w.name);
-        folder.write(w.file, "old");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{64 * 1024, 64 * 1024};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            ExportOptions o;
-            o.fileName = folder.file(w.file);
-            o.overwrite = true;
-            _exit(w.run(query, o).isEmpty() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the export reported success";
-        EXPECT_EQ(folder.read(w.file), "old");
+        ExportOptions o;
+        o.fileName = folder.file(w.file);
+        EXPECT_EQ(w.run(query, o), QString());
+        EXPECT_EQ(QFile::permissions(o.fileName),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                      | QFileDevice::ReadGroup);
     }
-    EXPECT_EQ(filesIn(folder).size(), qsizetype(std::size(fileWriters)));
+    ::umask(previous);
 }
 
 // A result that fails part way, in a step read ahead: the export fails with the database's message and

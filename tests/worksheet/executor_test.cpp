@@ -237,7 +237,25 @@ TEST_F(ExecutorTest, WorkstationCommands)
         EXPECT_EQ(host.logs.last().status, TSQLD01::Fail) << text;
         EXPECT_TRUE(host.history.isEmpty()) << text;
     }
-    EXPECT_EQ(host.editor.size(), 1);
+    EXPECT_EQ(host.editor.size(), 5) << "a failure or a tool window adds nothing to the editor";
+}
+
+// The result text of a program, file or shell command, and "Wrong Command!", went only to the status bar.
+TEST_F(ExecutorTest, EveryCommandModesResultTextIsAddedToTheEditorLikeRandomNumbers)
+{
+    struct Case {
+        const char* statement;
+        const char* result;
+    } cases[] = {{"CMD (0,xterm)", "Error Level:0"},
+                 {"CMD (1,0,open,/tmp/a.txt,,/tmp)", "Error Level:0"},
+                 {"CMD (2,true)", "Error Level:0"},
+                 {"CMD (9,x)", "Wrong Command!"}};
+    for (const Case& c : cases) {
+        host.editor.clear();
+        ASSERT_TRUE(runSql(QString::fromUtf8(c.statement))) << c.statement;
+        EXPECT_EQ(host.panels[1], QString::fromUtf8(c.result)) << c.statement;
+        EXPECT_EQ(host.editor, QStringList{QString::fromUtf8(c.result)}) << c.statement;
+    }
 }
 
 TEST_F(ExecutorTest, ThePostQuestionAppliesDiscardsOrStopsWithoutEndingTheTransaction)
@@ -371,6 +389,45 @@ TEST_F(ExecutorTest, CancelBreaksAnEndlessQueryAndTheSessionStaysUsable)
     EXPECT_EQ(host.panels[3], QStringLiteral("2 SQL has been executed,1 errors,detail is in the log information."));
 }
 
+// After Cancel the time panel read "0 msec(s)" (it ticked on while the error window showed), and after a
+// batch stopped at a failure it read "No information".
+TEST_F(ExecutorTest, TheTimePanelShowsHowLongARunWentUntilItsCancelOrItsStop)
+{
+    auto msec = [](const QString& panel) { return wholeMilliseconds(panel) ? panel.section(u' ', 0, 0).toLongLong() : -1; };
+    host.errorBoxMs = 1500;
+    const QString endless = QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 from r) "
+                                           "select count(*) from r");
+    auto cancelAfter = [&](const QString& text, bool batch) {
+        return run([&] {
+            if (!(batch ? executor.runBatch(text) : executor.runStatement(text, true)))
+                return false;
+            QTimer::singleShot(200, &executor, [&] { executor.cancel(); });
+            return true;
+        });
+    };
+    ASSERT_TRUE(cancelAfter(endless, false));
+    ASSERT_EQ(host.errors.size(), 1);
+    EXPECT_GE(msec(host.panels[2]), 200) << host.panels[2].toStdString();
+    EXPECT_LT(msec(host.panels[2]), 1500) << "the time until the cancel, not until the error window closed";
+
+    host.errorBoxMs = 0;
+    host.batch.errorCount = QStringLiteral("5");
+    host.answers = {DialogService::Answer::No};
+    ASSERT_TRUE(cancelAfter(QStringLiteral("select 1 from dual;") + endless + QStringLiteral(";select 2 from dual"), true));
+    EXPECT_GE(msec(host.panels[2]), 200) << host.panels[2].toStdString();
+
+    // A batch stopped by its failures: the time of the whole run, however the stop came.
+    const char* stopping[] = {"select 1 from dual;select * from nope;select 2 from dual", "select 1 from dual;CMD (x,1);select 2"};
+    for (const char* script : stopping) {
+        host.batch.errorCount = QStringLiteral("0");
+        host.panels[2].clear();
+        host.answers = {DialogService::Answer::No};
+        ASSERT_TRUE(runBatch(QString::fromUtf8(script))) << script;
+        EXPECT_TRUE(host.panels[3].startsWith(QStringLiteral("2 SQL has been executed,1 errors"))) << script;
+        EXPECT_TRUE(wholeMilliseconds(host.panels[2])) << script << ": " << host.panels[2].toStdString();
+    }
+}
+
 TEST_F(ExecutorTest, RunSqlForWindowReportsBareMessagesAndRecordsSuccesses)
 {
     fillNumbers(3);
@@ -493,4 +550,32 @@ TEST(ExecutorSlices, ALongBatchIsRecordedInSlicesSoTheWindowKeepsAnswering)
     // A slice is 20 ms and each outcome takes at least 2 ms here.
     EXPECT_LE(mostInOneTurn, 3 * SqlExecutor::SliceMs / 2) << "outcomes recorded without letting the window answer";
     EXPECT_EQ(host.progress.last(), QStringLiteral("0/0"));
+}
+
+// A tag holding "*/" ended its own comment, and the server received the rest of the tag as SQL.
+TEST_F(ScriptedExecutorTest, ABatchTagThatCouldEndItsCommentIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* tag;
+        const char* named; // what the message names
+    } refused[] = {{"a*/ drop table t --", "'*/'"}, {"a;b", "';'"}, {"x/*y", "'/'"}, {"line\nbreak", "'U+000A'"}};
+    for (const Case& c : refused) {
+        host.errors.clear();
+        host.batch.tag = QString::fromUtf8(c.tag);
+        EXPECT_FALSE(executor.runBatch(QStringLiteral("select 1 from dual"))) << c.tag;
+        ASSERT_EQ(host.errors.size(), 1) << c.tag;
+        EXPECT_TRUE(host.errors[0].contains(QString::fromUtf8(c.named))) << host.errors[0].toStdString();
+        EXPECT_TRUE(host.logs.isEmpty()) << c.tag;
+    }
+    EXPECT_TRUE(driver.sentTexts().isEmpty());
+
+    // Letters (of any script), digits, "_", "-", "." and blanks make a tag.
+    host.errors.clear();
+    const QString fine = QStringLiteral("Run 2-b_v1.0 \u65e5\u5831");
+    const QString sent = QStringLiteral("/*Tag:") + fine + QStringLiteral(",1*/select 1 from dual");
+    driver.onRows(sent, {QStringLiteral("1")}, {{db::Value::fromInteger(1)}});
+    host.batch.tag = fine;
+    waitRun([&] { return executor.runBatch(QStringLiteral("select 1 from dual")); });
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(u'|').toStdString();
+    EXPECT_EQ(driver.sentTexts(), QStringList{sent});
 }

@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 
 class RecordingLauncher : public WorkstationLauncher {
 public:
@@ -59,7 +60,13 @@ public:
         logs.append({statement, status, info});
     }
     void addExecutedSql(const QString& text) override { history << text; }
-    void showError(const QString& message, const QString& title) override { errors << title + u':' + message; }
+    void showError(const QString& message, const QString& title) override
+    {
+        errors << title + u':' + message;
+        // The error window is modal: the event loop runs on while it shows.
+        if (errorBoxMs > 0)
+            QTest::qWait(errorBoxMs);
+    }
     void inform(const QString& message) override { informs << message; }
     DialogService::Answer ask(const QString& message, bool) override
     {
@@ -92,4 +99,5 @@ public:
     QList<DialogService::Answer> answers;
     BatchParameters batch{QStringLiteral("10_15_30"), QStringLiteral(";"), QStringLiteral("0")};
     bool go = true;
+    int errorBoxMs = 0;
 };

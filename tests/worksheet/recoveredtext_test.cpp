@@ -32,30 +32,38 @@ TEST(RecoveredTextLoader, TextsPastTheLastSheetJoinIt)
     EXPECT_TRUE(RecoveredTextLoader::group({}, 8).isEmpty());
 }
 
-TEST(RecoveredTextLoader, ReadsAsTheEditorLoadsAndDecodesEachJoinedFileAlone)
+TEST(RecoveredTextLoader, ReadsAsTheEditorLoadsAndADamagedJoinedFileSpoilsOnlyItself)
 {
     TempFolder dir;
     const QByteArray utf8 = "\xEF\xBB\xBFselect '\xE4\xB8\xAD' from dual\r\n";
-    const QByteArray gbk = "-- \xD6\xD0\xCE\xC4\nselect 2";
+    const QByteArray damaged = "-- \xD6\xD0\nselect 2";
     dir.write("utf8.txt", utf8);
-    dir.write("gbk.txt", gbk);
-    QString error;
+    dir.write("damaged.txt", damaged);
 
-    // One file: exactly what the editor's own load makes of it.
+    // One file: exactly what the editor's own load makes of it, and the file may be adopted as it is.
     TSkyStringList loaded;
     QBuffer buffer;
     buffer.setData(utf8);
     buffer.open(QIODevice::ReadOnly);
-    loaded.LoadFromStream(buffer);
-    EXPECT_EQ(textOf(RecoveredTextLoader::read({dir.file("utf8.txt")}, &error)), loaded.GetTextStr());
-    EXPECT_TRUE(error.isEmpty());
+    loaded.LoadFromStream(buffer, platform::TextOrigin::Own);
+    RecoveredTextLoader::Text one = RecoveredTextLoader::read({dir.file("utf8.txt")});
+    EXPECT_TRUE(one.asRead);
+    EXPECT_TRUE(one.error.isEmpty() && one.notes.isEmpty());
+    EXPECT_EQ(textOf(std::move(one.lines)), loaded.GetTextStr());
 
-    // Several: joined by two empty lines, the GBK one decoded on its own.
-    EXPECT_EQ(textOf(RecoveredTextLoader::read({dir.file("utf8.txt"), dir.file("gbk.txt")}, &error)),
-              QString::fromUtf8("select '中' from dual\r\n\r\n\r\n-- 中文\r\nselect 2"));
+    // Several: joined by two empty lines, each decoded alone as the program's own (UTF-8); the damaged
+    // one's bytes are kept beside it.
+    RecoveredTextLoader::Text joined = RecoveredTextLoader::read({dir.file("utf8.txt"), dir.file("damaged.txt")});
+    EXPECT_FALSE(joined.asRead);
+    EXPECT_EQ(textOf(std::move(joined.lines)),
+              QString::fromUtf8("select '中' from dual\r\n\r\n\r\n-- \uFFFD\uFFFD\r\nselect 2"));
+    ASSERT_EQ(joined.notes.size(), 1);
+    EXPECT_TRUE(joined.notes[0].contains(dir.file("damaged.txt") + " holds 2 byte(s)")) << joined.notes[0].toStdString();
+    EXPECT_EQ(dir.read("damaged.txt.bad"), damaged);
+    EXPECT_FALSE(dir.exists("utf8.txt.bad"));
 
-    RecoveredTextLoader::read({dir.file("utf8.txt"), dir.file("missing.txt")}, &error);
-    EXPECT_TRUE(error.contains("missing.txt")) << error.toStdString();
+    const RecoveredTextLoader::Text missing = RecoveredTextLoader::read({dir.file("utf8.txt"), dir.file("missing.txt")});
+    EXPECT_TRUE(missing.error.contains("missing.txt")) << missing.error.toStdString();
 }
 
 TEST(RecoveredTextLoader, HandsEachTextToTheWindowsThreadInOrderThenGoes)
@@ -68,10 +76,10 @@ TEST(RecoveredTextLoader, HandsEachTextToTheWindowsThreadInOrderThenGoes)
     QStringList errors;
     QList<bool> onWindowThread;
     QPointer<RecoveredTextLoader> loader = new RecoveredTextLoader({{dir.file("a.txt")}, {dir.file("gone.txt")}, {dir.file("b.txt")}});
-    loader->start([&](int group, TSkyStringList::Prepared text, const QString& error) {
+    loader->start([&](int group, RecoveredTextLoader::Text text) {
         onWindowThread << (QThread::currentThread() == qApp->thread());
-        texts << QString::number(group) + ':' + textOf(std::move(text));
-        errors << error;
+        texts << QString::number(group) + ':' + textOf(std::move(text.lines));
+        errors << text.error;
     });
     QElapsedTimer waited;
     waited.start();

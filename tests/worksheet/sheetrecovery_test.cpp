@@ -62,9 +62,9 @@ TEST(SheetRecovery, AReopenedTextTakesOverItsOldFilesWithoutWritingThemAgain)
 
     ASSERT_TRUE(one.LoadFromFile(dir.file("quillmate_recover_dead_1.txt")));
     const QDateTime written = QFileInfo(dir.file("quillmate_recover_dead_1.txt")).lastModified();
-    recovery.adopt(&one, {dir.file("quillmate_recover_dead_1.txt")});
+    recovery.adopt(&one, {dir.file("quillmate_recover_dead_1.txt")}, true);
     joined.SetText("a\r\n\r\nb");
-    recovery.adopt(&joined, {dir.file("quillmate_recover_dead_2.txt"), dir.file("quillmate_recover_dead_3.txt")});
+    recovery.adopt(&joined, {dir.file("quillmate_recover_dead_2.txt"), dir.file("quillmate_recover_dead_3.txt")}, false);
     recovery.flushAndWait();
 
     EXPECT_EQ(QDir(dir.path()).entryList({"*.txt"}),

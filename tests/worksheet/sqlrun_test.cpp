@@ -9,22 +9,29 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/sqlruncontroller.h"
 #include "transfer/tfmexport.h"
+#include "tools/utilitytools.h"
+#include "transfer/transfertools.h"
 #include "worksheet/tfmsql.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QHeaderView>
+#include <QPaintEvent>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -39,6 +46,7 @@ protected:
         main = std::make_unique<Tfmmain>(dir.folder(), options);
         if (fetchRows > 0)
             main->settings().fetchRows = fetchRows;
+        RegisterTransferTools(main->tools());
         sheet = new Tfmsql(*main, nullptr);
         db::ConnectParams record;
         record.kind = db::ConnectParams::Kind::Local;
@@ -93,7 +101,7 @@ TEST_F(SqlRunWindow, TheThreeSelectionCommandsRunTheirTextIntoTheGrid)
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("1 record(s)"));
     EXPECT_TRUE(sheet->statusText(2).endsWith(QStringLiteral(" msec(s)")));
     EXPECT_EQ(sheet->resultModel()->rowCount(), 1);
-    EXPECT_TRUE(sheet->activityLog().contains(QStringLiteral("select * from dual")));
+    EXPECT_TRUE(sheet->context().activityLog().contains(QStringLiteral("select * from dual")));
 
     type(QStringLiteral("create table t(a integer)\n\ninsert into t values(1)\n"
                         "-- a second row\ninsert into t values(2)\n\nselect * from t"),
@@ -169,6 +177,22 @@ TEST_F(SqlRunWindow, ABatchShowsItsProgressAndSummary)
     EXPECT_FALSE(progress->isVisible());
 }
 
+// Without a stand-in the batch parameters come from the dialog the worksheet opens by name.
+TEST_F(SqlRunWindow, TheBatchParameterDialogIsOpenedByName)
+{
+    RegisterUtilityTools(main->tools());
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("edtag"))->setText(QStringLiteral("T1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btgo"))->click();
+    });
+    type(QStringLiteral("select 1;\nselect 2;\n"));
+    command("acexecbatch");
+    EXPECT_TRUE(sheet->context().activityLog().contains(QStringLiteral("/*Tag:T1,2*/")))
+        << sheet->context().activityLog().toStdString();
+}
+
 TEST_F(SqlRunWindow, ClosingWhileAStatementRunsAsksToCancelItFirst)
 {
     type(kEndless);
@@ -189,7 +213,7 @@ TEST_F(SqlRunWindow, TheNavigatorsLastFetchesEverythingAndShowsTheFullCount)
     type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                         "select i from n"));
     command("acexecsql");
-    const int step = sheet->fetchRows();
+    const int step = sheet->context().fetchRows();
     ASSERT_GT(step, 0);
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("-1 record(s)"));
     EXPECT_EQ(sheet->resultModel()->rowCount(), step);
@@ -203,6 +227,61 @@ TEST_F(SqlRunWindow, TheNavigatorsLastFetchesEverythingAndShowsTheFullCount)
     EXPECT_EQ(sheet->resultView()->currentIndex().row(), 999);
 }
 
+// "+" left the keyboard in the editor, so what the user typed next went into the SQL text, and the blank
+// row it added was posted (a row of NULLs) once the user moved on or committed.
+TEST_F(SqlRunWindow, PlusPutsTheKeyboardInTheNewRowAndARowNeverFilledInIsNotPosted)
+{
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    type(QStringLiteral("create table p(id integer, name text)"));
+    command("acexecsql");
+    type(QStringLiteral("insert into p values(1, 'a')"));
+    command("acexecsql");
+    sheet->findChild<QToolButton*>(QStringLiteral("btmode"))->setChecked(true);
+    const QString select = QStringLiteral("select id, name from p order by id");
+    type(select);
+    command("acexecsql");
+    QAbstractItemModel& grid = *sheet->resultModel();
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(grid.rowCount(), 1);
+    editor().setFocus();
+    auto* plus = sheet->findChild<QAction*>(QStringLiteral("dninsert"));
+    ASSERT_NE(plus, nullptr);
+    ASSERT_TRUE(plus->isEnabled());
+
+    plus->trigger();
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->resultView());
+    EXPECT_EQ(sheet->resultView()->currentIndex(), grid.index(0, 0)) << "the new row's first cell";
+    // Typed where the keyboard is, as a user does: the first key opens the cell's editor, Return closes it.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_EQ(editor().Text(), select) << "nothing typed reached the SQL text";
+    EXPECT_EQ(grid.data(grid.index(0, 0)).toString(), QStringLiteral("2"));
+
+    // A second "+" keeps the row typed into and adds another; leaving that one untouched takes it away.
+    plus->trigger();
+    ASSERT_EQ(grid.rowCount(), 3);
+    sheet->resultView()->setCurrentIndex(grid.index(2, 1));
+    QTest::qWait(10);
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.data(grid.index(0, 0)).toString(), QStringLiteral("2"));
+    EXPECT_EQ(sheet->resultView()->currentIndex(), grid.index(1, 1)) << "the row the user went to";
+
+    // One more blank row, still the current one when Commit applies the edits: it is not sent.
+    plus->trigger();
+    ASSERT_EQ(grid.rowCount(), 3);
+    command("accommit");
+    EXPECT_EQ(dialogs.shownOf(QStringLiteral("inform")).size(), 1) << "Commit OK!";
+    type(QStringLiteral("select count(*), count(id) from p"));
+    command("acexecsql");
+    EXPECT_EQ(grid.data(grid.index(0, 0)).toString(), QStringLiteral("2"));
+    EXPECT_EQ(grid.data(grid.index(0, 1)).toString(), QStringLiteral("2"));
+    EXPECT_TRUE(dialogs.shownOf(QStringLiteral("error")).isEmpty());
+}
+
 namespace {
 
 // Where the driver's fetches ran, and how many ran at once.
@@ -212,6 +291,7 @@ struct FetchRecord {
     std::atomic<int> elsewhere = 0;
     std::atomic<int> running = 0;
     std::atomic<int> mostAtOnce = 0;
+    std::atomic<int> workerDelayMs = 0; // a slow server: each fetch off the window's thread waits this long
 };
 
 class RecordingStatement : public db::Statement {
@@ -227,7 +307,10 @@ public:
     QList<db::FieldInfo> fields() const override { return m_inner->fields(); }
     int fetch(int maxRows, db::CellVector& cells, db::TextArena* texts) override
     {
-        ++(std::this_thread::get_id() == m_record.windowThread ? m_record.onWindowThread : m_record.elsewhere);
+        const bool onWorker = std::this_thread::get_id() != m_record.windowThread;
+        ++(onWorker ? m_record.elsewhere : m_record.onWindowThread);
+        if (onWorker && m_record.workerDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_record.workerDelayMs));
         const int now = ++m_record.running;
         for (int most = m_record.mostAtOnce; now > most && !m_record.mostAtOnce.compare_exchange_weak(most, now);)
             ;
@@ -368,7 +451,7 @@ TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWa
     EXPECT_FALSE(enabled("acexecsql"));
     sheet->runCommand(QStringLiteral("acexecsql"));
     EXPECT_FALSE(sheet->runner().executor().runStatement(QStringLiteral("select 7"), true));
-    EXPECT_EQ(sheet->qumain()->sql().join(u' '), kSlowRows);
+    EXPECT_EQ(sheet->context().qumain()->sql().join(u' '), kSlowRows);
 
     sheet->action(QStringLiteral("accancel"))->trigger();
     waitIdle();
@@ -383,6 +466,118 @@ TEST_F(GridFetchWindow, CancelStopsASlowFetchAndKeepsTheRowsWhileANewStatementWa
     command("acexecsql");
     EXPECT_EQ(sheet->statusText(1), QStringLiteral("1 record(s)"));
     EXPECT_EQ(cell(0), QStringLiteral("7"));
+}
+
+// Ctrl+End stopped at the last row fetched so far.
+TEST_F(GridFetchWindow, CtrlEndFetchesTheRestOnTheWorkerAndGoesToTheLastRow)
+{
+    QAbstractItemModelTester tester(&grid(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                        "select i, 'row ' || i from n"));
+    command("acexecsql");
+    ASSERT_EQ(grid().rowCount(), 100);
+    record.onWindowThread = 0;
+    QTableView& view = *sheet->resultView();
+    view.setCurrentIndex(grid().index(5, 1));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(sheet->runner().isRunning()) << "the rest comes on the worker";
+    EXPECT_TRUE(enabled("accancel"));
+    waitIdle();
+    QTest::qWait(10);
+    EXPECT_EQ(grid().rowCount(), 1000);
+    EXPECT_EQ(view.currentIndex(), grid().index(999, 1));
+    EXPECT_EQ(sheet->statusText(1), QStringLiteral("1000 record(s)"));
+    EXPECT_TRUE(sheet->statusText(2).endsWith(QStringLiteral(" msec(s)")));
+    EXPECT_EQ(record.onWindowThread, 0);
+
+    // Everything held: straight to the last row.
+    view.setCurrentIndex(grid().index(0, 0));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(sheet->runner().isRunning());
+    EXPECT_EQ(view.currentIndex(), grid().index(999, 0));
+
+    // A slow rest: Cancel stops it, keeps what came and shows how long it ran.
+    type(kSlowRows);
+    command("acexecsql");
+    ASSERT_EQ(grid().rowCount(), 100);
+    view.setCurrentIndex(grid().index(0, 0));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(sheet->runner().isRunning());
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier); // waits, as the Last button does
+    QTest::qWait(300);
+    sheet->action(QStringLiteral("accancel"))->trigger();
+    waitIdle();
+    EXPECT_GE(grid().rowCount(), 100);
+    EXPECT_FALSE(grid().canFetchMore({}));
+    EXPECT_NE(sheet->statusText(2), QStringLiteral("0 msec(s)"));
+    EXPECT_TRUE(sheet->statusText(2).endsWith(QStringLiteral(" msec(s)")));
+    EXPECT_TRUE(dialogs.shownOf(QStringLiteral("error")).isEmpty());
+}
+
+namespace {
+
+// What a part of the grid (its cells or its row numbers) was painted at: the row-number header's offset
+// then, and the part painted.
+class PaintRecord : public QObject {
+public:
+    PaintRecord(QTableView& view, QWidget& part) : m_view(view) { part.installEventFilter(this); }
+
+    // The part painted at the header's present offset since it last changed.
+    QRegion paintedAtPresentOffset() const { return m_offset == m_view.verticalHeader()->offset() ? m_painted : QRegion(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const int offset = m_view.verticalHeader()->offset();
+            if (offset != m_offset)
+                m_painted = {};
+            m_offset = offset;
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QTableView& m_view;
+    int m_offset = -1;
+    QRegion m_painted;
+};
+
+} // namespace
+
+// At the end of the rows fetched so far the grid cuts the top row; when the next step arrived, the cells
+// moved to whole rows but the row numbers stayed painted where they were, part of a row off.
+TEST_F(GridFetchWindow, RowsArrivingAtTheEndKeepTheRowNumbersBesideTheirCells)
+{
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    type(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) select i from n"));
+    command("acexecsql");
+    ASSERT_EQ(grid().rowCount(), 100);
+    QTableView& view = *sheet->resultView();
+    const int rowHeight = view.verticalHeader()->defaultSectionSize();
+    // A height that holds no whole number of rows, so that showing the last one cuts the first.
+    for (int height = 8 * rowHeight; view.viewport()->height() % rowHeight < rowHeight / 3; ++height) {
+        ASSERT_LT(height, 10 * rowHeight);
+        view.setFixedHeight(height);
+        QTest::qWait(5);
+    }
+    record.workerDelayMs = 400;
+    view.scrollToBottom(); // the view asks for the next step, which comes on the worker
+    QTest::qWait(100);     // the end is painted before the step comes
+    ASSERT_TRUE(sheet->runner().isRunning());
+    ASSERT_NE(view.verticalHeader()->offset() % rowHeight, 0) << "the first row shown is cut";
+    PaintRecord cells(view, *view.viewport());
+    PaintRecord numbers(view, *view.verticalHeader()->viewport());
+    waitIdle();
+    QTest::qWait(50);
+    ASSERT_EQ(grid().rowCount(), 200);
+    EXPECT_EQ(view.verticalHeader()->offset() % rowHeight, 0) << "whole rows again";
+    EXPECT_TRUE((QRegion(view.viewport()->rect()) - cells.paintedAtPresentOffset()).isEmpty())
+        << "the cells are painted where the rows now are";
+    EXPECT_TRUE((QRegion(view.verticalHeader()->viewport()->rect()) - numbers.paintedAtPresentOffset()).isEmpty())
+        << "so are the row numbers";
 }
 
 namespace {

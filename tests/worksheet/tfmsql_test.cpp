@@ -1,6 +1,7 @@
 // The worksheet window: set-up on a scripted Oracle session and on a real SQLite file, the
 // editor-only worksheet, the close question, sheets, Test Connection, the history hook and recovery.
 #include "app/childwindows.h"
+#include "app/mainmenus.h"
 #include "app/tfmmain.h"
 #include "app/windowlist.h"
 #include "base/tsqld01.h"
@@ -13,13 +14,18 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/serverversion.h"
+#include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
+#include "worksheet/worksheetcommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -83,18 +89,18 @@ TEST_F(WorksheetTest, SetUpOpensItsOwnSessionAndReadsTheServer)
 
     EXPECT_EQ(driver.sentTexts(), QStringList{kVersionSql});
     EXPECT_FALSE(driver.lastConnect().autoCommit) << "nothing is kept without the user's commit";
-    EXPECT_EQ(sheet->serverVersion(), "11");
-    EXPECT_EQ(sheet->databaseLabel(), "ORCL(2)");
-    EXPECT_EQ(sheet->userLabel(), "SCOTT");
-    EXPECT_EQ(sheet->connectionSection(), "ORCL:Var");
+    EXPECT_EQ(sheet->context().serverVersion(), "11");
+    EXPECT_EQ(sheet->context().databaseLabel(), "ORCL(2)");
+    EXPECT_EQ(sheet->context().userLabel(), "SCOTT");
+    EXPECT_EQ(sheet->context().connectionSection(), "ORCL:Var");
     EXPECT_EQ(sheet->windowTitle(), "LoginID:SCOTT>>ORCL(2)");
-    EXPECT_EQ(sheet->fetchRows(), 60) << "500 is out of range: the global value applies";
-    EXPECT_EQ(sheet->qumain()->fetchRows(), 60);
+    EXPECT_EQ(sheet->context().fetchRows(), 60) << "500 is out of range: the global value applies";
+    EXPECT_EQ(sheet->context().qumain()->fetchRows(), 60);
     EXPECT_TRUE(main->windowList()->captions().contains("SCOTT>>ORCL(2)"));
-    EXPECT_TRUE(sheet->activityLog().contains("LoginID:SCOTT>>ORCL(2)"));
+    EXPECT_TRUE(sheet->context().activityLog().contains("LoginID:SCOTT>>ORCL(2)"));
     EXPECT_EQ(sheet->sheetCount(), 1);
     EXPECT_EQ(sheet->statusText(1), "Record");
-    EXPECT_EQ(sheet->userList(), QStringList{"scott"});
+    EXPECT_EQ(sheet->context().userList(), QStringList{"scott"});
     for (const char* name : {"cbar", "tcmain", "pc1", "tsresult", "tsplan", "tsdbms", "dgecho", "sb01", "Panel4",
                              "paview", "pihelp", "ckihelp", "edinum", "edlnum", "rgihelp", "edoutsize", "ckout"})
         EXPECT_TRUE(sheet->findChild<QObject*>(name)) << name;
@@ -106,9 +112,9 @@ TEST_F(WorksheetTest, SetUpFailuresAndAnUnreadableVersion)
 {
     driver.onError(kVersionSql, "ORA-00942: table or view does not exist"); // after the banner's answer
     auto readable = openWorksheet(2);
-    EXPECT_EQ(readable->serverVersion(), "11");
+    EXPECT_EQ(readable->context().serverVersion(), "11");
     auto unreadable = openWorksheet(3);
-    EXPECT_EQ(unreadable->serverVersion(), "9");
+    EXPECT_EQ(unreadable->context().serverVersion(), "9");
 
     driver.setConnectError("ORA-01017: invalid username/password; logon denied");
     Tfmsql failed(*main, nullptr);
@@ -132,13 +138,13 @@ TEST(WorksheetLocal, SetUpOnARealSqliteFile)
     Tfmsql sheet(main, nullptr);
     QString error;
     ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
-    EXPECT_EQ(sheet.databaseLabel(), "local.db(2)");
-    EXPECT_EQ(sheet.serverVersion(), "9");
+    EXPECT_EQ(sheet.context().databaseLabel(), "local.db(2)");
+    EXPECT_EQ(sheet.context().serverVersion(), "9");
 
-    db::Query create(sheet.session());
+    db::Query create(sheet.context().session());
     create.setSql("create table t(a integer)");
     create.execute();
-    sheet.AddExecutedSQL("create table t(a integer)");
+    sheet.context().AddExecutedSQL("create table t(a integer)");
     EXPECT_TRUE(dir.read("sqltemp.dat").contains("|local.db(2)>>create table t(a integer)##\r\n"));
 
     // The close question's Yes commits: the table is there for the next session.
@@ -163,7 +169,7 @@ TEST_F(WorksheetTest, TheEditorOnlyWorksheetHasNoDatabaseAndClosesWithoutAQuesti
     EXPECT_TRUE(sheet.findChild<QWidget*>("cbar")->isHidden());
     EXPECT_TRUE(sheet.findChild<QWidget*>("pc1")->isHidden());
     EXPECT_TRUE(sheet.findChild<QWidget*>("Panel4")->isHidden());
-    EXPECT_EQ(sheet.session(), nullptr);
+    EXPECT_EQ(sheet.context().session(), nullptr);
     EXPECT_TRUE(main->windowList()->captions().contains("===NO DB(>>0)==="));
     EXPECT_TRUE(closeWindow(sheet));
     EXPECT_TRUE(dialogs.shown().isEmpty());
@@ -191,7 +197,7 @@ TEST_F(WorksheetTest, CloseQuestionAnswers)
         EXPECT_EQ(driver.sentTexts(), c.sent);
         ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
         EXPECT_TRUE(dialogs.shownOf("ask")[0].message.endsWith("[DB Name=ORCL(2)]?"));
-        EXPECT_EQ(sheet->session()->isConnected(), !c.closes);
+        EXPECT_EQ(sheet->context().session()->isConnected(), !c.closes);
     }
 }
 
@@ -208,7 +214,7 @@ TEST_F(WorksheetTest, CloseWithADroppedSessionOrAFailedCommit)
     EXPECT_FALSE(closeWindow(*failing));
     ASSERT_EQ(dialogs.shownOf("error").size(), 1);
     EXPECT_EQ(dialogs.shownOf("error")[0].message, "Error found,action failed!(ORA-02091: transaction rolled back)");
-    EXPECT_TRUE(failing->session()->isConnected());
+    EXPECT_TRUE(failing->context().session()->isConnected());
 }
 
 TEST_F(WorksheetTest, SheetsLimitCloseAndRename)
@@ -291,7 +297,7 @@ TEST_F(WorksheetTest, TestConnectionPingsAndReopensADroppedSession)
     sheet->testConnection();
     EXPECT_EQ(dialogs.shownOf("ask").size(), 1);
     EXPECT_EQ(dialogs.shownOf("inform").size(), 1);
-    EXPECT_TRUE(sheet->session()->isConnected());
+    EXPECT_TRUE(sheet->context().session()->isConnected());
 
     driver.loseConnections();
     driver.setConnectError("ORA-12541: TNS:no listener");
@@ -307,9 +313,9 @@ TEST_F(WorksheetTest, HistoryHookFollowsSqlMaxAndSurvivesAFailedWrite)
     main->settings().compareDepth = 0;
     auto sheet = openWorksheet();
     main->settings().compareDepth = 5; // raised in Preferences while the worksheet is open
-    sheet->AddExecutedSQL("select 1 from dual");
-    sheet->AddExecutedSQL("select 1 from dual");
-    sheet->AddExecutedSQL("alter user scott identified by lion");
+    sheet->context().AddExecutedSQL("select 1 from dual");
+    sheet->context().AddExecutedSQL("select 1 from dual");
+    sheet->context().AddExecutedSQL("alter user scott identified by lion");
     const QByteArray bytes = dir.read("sqltemp.dat");
     EXPECT_EQ(bytes.count("|ORCL(2)>>select 1 from dual##\r\n"), 1);
     EXPECT_FALSE(bytes.contains("lion"));
@@ -317,7 +323,7 @@ TEST_F(WorksheetTest, HistoryHookFollowsSqlMaxAndSurvivesAFailedWrite)
     ErrorLog::reset();
     QDir(dir.path()).mkdir("folder");
     main->settings().historyPath = dir.file("folder");
-    EXPECT_NO_THROW(sheet->AddExecutedSQL("select 2 from dual"));
+    EXPECT_NO_THROW(sheet->context().AddExecutedSQL("select 2 from dual"));
     EXPECT_TRUE(ErrorLog::text().contains("AddExecutedSQL")) << ErrorLog::text().toStdString();
 }
 
@@ -332,6 +338,87 @@ TEST_F(WorksheetTest, ExecutionCommandsReachTheRunController)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(driver.sentTexts(), QStringList{"commit"});
     EXPECT_TRUE(dir.read("sqltemp.dat").contains(">>Commit##"));
+}
+
+// The main window's menus and the worksheet's own menu and keys name commands of the one table, and
+// every command of the table is an action of the worksheet, so a misspelt name cannot go unnoticed.
+TEST_F(WorksheetTest, MenusAndKeysNameCommandsOfTheTable)
+{
+    auto sheet = openWorksheet();
+    QStringList named;
+    for (const QAction* item : main->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (!item->data().toString().isEmpty())
+            named << item->data().toString();
+    }
+    EXPECT_GT(named.size(), 40);
+    for (const char* name : MainMenus::worksheetEditorMenu()) {
+        if (*name)
+            named << name;
+    }
+    for (const MainMenus::CommandKey& key : MainMenus::worksheetKeys())
+        named << key.command;
+    for (const QString& name : named)
+        EXPECT_TRUE(worksheetcommands::Find(name)) << name.toStdString();
+    QStringList seen;
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        EXPECT_FALSE(seen.contains(command.name)) << command.name;
+        seen << command.name;
+        EXPECT_TRUE(sheet->action(command.name)) << command.name;
+    }
+    EXPECT_EQ(sheet->action("accancel")->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(sheet->action("acsaveseq")->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+// What a tool window does to the worksheet's editor through its context: replacing the text is one
+// undo step and puts the caret at column 1 of the line asked for.
+TEST_F(WorksheetTest, TheEditorTargetReplacesAsOneUndoStepAndPlacesTheCaret)
+{
+    auto sheet = openWorksheet();
+    WorksheetContext& context = sheet->context();
+    TmyEditor& editor = *sheet->currentEditor();
+    const QString added = "-- mine\r\n\r\n\r\nselect 1 from dual";
+    struct Case {
+        int caretLine;
+        SkyPos caret;
+    };
+    const Case cases[] = {{2, {1, 2}}, {-1, {1, 4}}, {-2, {1, 3}}, {9, {1, 4}}, {0, editor.CaretXY()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caretLine);
+        editor.SetText("-- mine");
+        context.replaceEditorText(added, c.caretLine);
+        EXPECT_EQ(context.editorText(), added);
+        EXPECT_EQ(editor.CaretXY(), c.caret);
+        editor.Undo();
+        EXPECT_EQ(editor.Text(), "-- mine");
+    }
+    editor.SetCaretXY({3, 1});
+    context.insertAtCaret(" two");
+    EXPECT_EQ(editor.Text(), "-- two mine");
+}
+
+// Tool windows open by name with the worksheet's context, from the command table and from CMD (which
+// names them in capitals); a name nobody registered is not available.
+TEST_F(WorksheetTest, ToolWindowsOpenByNameWithTheWorksheetsContext)
+{
+    auto sheet = openWorksheet();
+    QStringList opened;
+    main->tools().add("fmtsql", [&](WorksheetContext& context, const QString& argument, QWidget* parent) {
+        opened << context.databaseLabel() + '|' + argument + '|' + (parent == sheet.get() ? "sheet" : "elsewhere");
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        return dialog;
+    });
+    sheet->runCommand("actsql");
+    EXPECT_EQ(opened, QStringList{"ORCL(2)||sheet"});
+    sheet->runner().openTool("FMTSQL", "a,b");
+    EXPECT_EQ(opened.value(1), "ORCL(2)|a,b|sheet");
+
+    dialogs.clear();
+    sheet->runCommand("acCalculator");
+    sheet->runner().openTool("FMSQLLOAD", "x");
+    ASSERT_EQ(dialogs.shownOf("inform").size(), 2);
+    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "This function is not available yet! (acCalculator)");
+    EXPECT_EQ(dialogs.shownOf("inform")[1].message, "This function is not available yet! (FMSQLLOAD)");
 }
 
 namespace {
@@ -463,4 +550,23 @@ TEST_F(WorksheetTest, TheRecoveryQuestionComesWhenTheWindowShowsAndBeforeTheLogi
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(asked.questionsBefore, 1);
     EXPECT_EQ(recoveryFiles(dir).size(), 1);
+}
+
+TEST_F(WorksheetTest, LineNumbersPastSixDigitsAreShownWhole)
+{
+    // Line 1,000,000 and later: the caret panel widens to show the whole position, and the
+    // editor's gutter to hold the last line's number.
+    Tfmsql sheet(*main, nullptr);
+    sheet.setUpWithoutDatabase(0);
+    sheet.resize(800, 600);
+    sheet.show();
+    TmyEditor* editor = sheet.currentEditor();
+    editor->SetText(QStringLiteral("\r\n").repeated(1234566));
+    editor->SetCaretXY({1, 1234567});
+    const auto* panel = sheet.findChild<QLabel*>("sb01panel0");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), "1234567 : 1");
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    const int digit = QFontMetrics(editor->LineNumFont()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(editor->GutterWidth(), 7 * digit + 2);
 }

@@ -1,12 +1,11 @@
 // The LookUp SQL window: its filters through the controls, searching the previous result, a file
 // that cannot be read, and Add into the worksheet's editor.
-#include "app/tfmmain.h"
 #include "common/guitest.h"
+#include "common/recordingcontext.h"
 #include "common/scripteddialogs.h"
 #include "common/tempfolder.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/historylistmodel.h"
-#include "worksheet/tfmsql.h"
 #include "worksheet/tfmtsql.h"
 
 #include <QCheckBox>
@@ -33,12 +32,7 @@ protected:
     {
         testApplication();
         dir.write("sqltemp.dat", kHistory);
-        Tfmmain::Options options;
-        options.showSplash = false;
-        main = std::make_unique<Tfmmain>(dir.folder(), options);
-        sheet = std::make_unique<Tfmsql>(*main, nullptr);
-        sheet->setUpWithoutDatabase(0);
-        window = std::make_unique<Tfmtsql>(*sheet, dir.file("sqltemp.dat"));
+        window = std::make_unique<Tfmtsql>(context, dir.file("sqltemp.dat"));
         window->show(); // sets the default dates
     }
 
@@ -66,8 +60,7 @@ protected:
 
     TempFolder dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<Tfmmain> main;
-    std::unique_ptr<Tfmsql> sheet;
+    RecordingContext context;
     std::unique_ptr<Tfmtsql> window;
 };
 
@@ -120,13 +113,13 @@ TEST_F(LookupTest, SearchFromResultBeforeAnySearchFindsNothingAndAnUnreadableFil
 
 TEST_F(LookupTest, AddAppendsTheTickedStatementsInRowOrder)
 {
-    sheet->currentEditor()->SetText("-- mine");
+    context.editor.SetText("-- mine");
     search("2016-01-01", "2016-01-31");
     window->model()->toggle(2);
     window->model()->toggle(0);
     window->addTicked();
     EXPECT_EQ(window->result(), QDialog::Accepted);
-    EXPECT_EQ(sheet->currentEditor()->Text(), "-- mine\r\n\r\n\r\nselect 1 from dual\r\n\r\n\r\nCommit");
-    EXPECT_EQ(sheet->currentEditor()->CaretXY().line, 7);
-    EXPECT_EQ(sheet->currentEditor()->CaretXY().col, 1);
+    EXPECT_EQ(context.editor.Text(), "-- mine\r\n\r\n\r\nselect 1 from dual\r\n\r\n\r\nCommit");
+    EXPECT_EQ(context.editor.CaretXY().line, 7);
+    EXPECT_EQ(context.editor.CaretXY().col, 1);
 }

@@ -1,8 +1,16 @@
 // Per-connection settings, the worksheet's names and files, and the recovery files.
+#include "base/tsqld01.h"
+#include "common/fulldisk.h"
+#include "common/guitest.h"
+#include "common/scripteddialogs.h"
 #include "common/tempfolder.h"
+#include "platform/atomicfile.h"
 #include "worksheet/connectionsettings.h"
+#include "worksheet/databaselabel.h"
+#include "worksheet/recoveredtextloader.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/recoverywriter.h"
+#include "worksheet/sharedfolder.h"
 #include "worksheet/worksheetnames.h"
 
 #include <QDir>
@@ -11,6 +19,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -60,6 +69,17 @@ TEST(ConnectionSettings, EveryValueIsCheckedAgainstItsRange)
     EXPECT_EQ(CheckedPopupCount(10), 10);
     EXPECT_EQ(CheckedListLength(14), 100);
     EXPECT_EQ(CheckedListLength(200), 200);
+}
+
+TEST(DatabaseLabel, LocalFilesAreNamedByTheirFileName)
+{
+    db::ConnectParams record;
+    record.server = QStringLiteral("10.0.0.5:1521:ORCL");
+    record.direct = true;
+    EXPECT_EQ(DatabaseLabel(record, 2), QStringLiteral("10.0.0.5_1521_ORCL(2)"));
+    record.kind = db::ConnectParams::Kind::Local;
+    record.server = QStringLiteral("/home/ann/work/local.db");
+    EXPECT_EQ(DatabaseLabel(record, 3), QStringLiteral("local.db(3)"));
 }
 
 TEST(WorksheetNames, CaptionsAndSequentialFiles)
@@ -131,6 +151,74 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
     EXPECT_TRUE(next.orphans().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList({"*.lock"}), QStringList{"quillmate_recover_run3.lock"})
         << "only the live run keeps a lock file";
+}
+
+// A recovery file cut inside its last character used to be read wholly as GBK: the sheet came back as
+// mojibake and the file was deleted.
+TEST(RecoveryStore, AFileCutInsideItsLastCharacterComesBackWithOneReplacementAndIsKept)
+{
+    TempFolder dir;
+    const QByteArray cut = QStringLiteral("select '中文' from dual").toUtf8() + "\xe4\xb8";
+    const QString path = dir.file("quillmate_recover_dead_1.txt");
+    dir.write("quillmate_recover_dead_1.txt", cut);
+    RecoveryStore next(dir.folder(), "run");
+    const QList<RecoveryStore::Orphan> found = next.orphans();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].firstLine, QStringLiteral("select '中文' from dual")) << "the cut character is left out";
+
+    RecoveredTextLoader::Text text = RecoveredTextLoader::read({path});
+    TSkyStringList lines;
+    lines.LoadPrepared(std::move(text.lines));
+    EXPECT_EQ(lines.GetTextStr(), QStringLiteral("select '中文' from dual\uFFFD"));
+    EXPECT_FALSE(text.asRead) << "the sheet's file gets the text, not the damaged bytes";
+    ASSERT_EQ(text.notes.size(), 1);
+    EXPECT_TRUE(text.notes[0].startsWith(path + " holds 2 byte(s) that are not UTF-8")) << text.notes[0].toStdString();
+    EXPECT_EQ(dir.read("quillmate_recover_dead_1.txt.bad"), cut) << "the bytes are never lost";
+}
+
+// On a full disk a recovery write used to replace the last good text with an empty file.
+TEST(RecoveryStore, AFullDiskKeepsTheLastWrittenTextAndLogsWhy)
+{
+    testApplication();
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here";
+    ErrorLog::reset();
+    RecoveryStore store(disk.folder(), "run");
+    const int slot = store.newSlot();
+    store.saveLater(slot, snapshotOf("select 1 from dual"));
+    store.waitForWrites();
+    disk.fill();
+    store.saveLater(slot, snapshotOf("select 2 from dual"));
+    store.waitForWrites();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disk.read(QFileInfo(store.pathOf(slot)).fileName()), "select 1 from dual");
+    EXPECT_TRUE(ErrorLog::text().contains(store.pathOf(slot) + ": " + platform::systemErrorText(ENOSPC)))
+        << ErrorLog::text().toStdString();
+}
+
+// A second program on the same folder shares the settings file; the user is told at start.
+TEST(RecoveryStore, AnotherRunningProgramInTheFolderIsNoticed)
+{
+    testApplication();
+    TempFolder dir;
+    ScriptedDialogs dialogs;
+    auto first = std::make_unique<RecoveryStore>(dir.folder(), "first");
+    EXPECT_FALSE(NoticeOtherInstance(*first));
+    {
+        RecoveryStore second(dir.folder(), "second");
+        EXPECT_TRUE(first->otherRunAlive());
+        EXPECT_TRUE(NoticeOtherInstance(second));
+    }
+    EXPECT_FALSE(first->otherRunAlive()) << "the second program has ended";
+    first.reset();
+    dir.write("quillmate_recover_dead.lock", "999999999\nquillmate\n\n");
+    RecoveryStore later(dir.folder(), "later");
+    EXPECT_FALSE(later.otherRunAlive()) << "a lock file left by a dead run does not count";
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, "inform");
+    EXPECT_TRUE(dialogs.shown()[0].message.contains("Another Quillmate is running in this working folder ("
+                                                    + dir.folder() + ")"));
 }
 
 namespace {

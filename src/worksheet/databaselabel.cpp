@@ -1,4 +1,4 @@
-#include "connection/databaselabel.h"
+#include "worksheet/databaselabel.h"
 
 #include <QFileInfo>
 

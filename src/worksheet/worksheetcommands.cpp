@@ -1,0 +1,134 @@
+#include "worksheet/worksheetcommands.h"
+
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "editor/tmyeditor.h"
+#include "worksheet/sqlruncontroller.h"
+#include "worksheet/tfmsql.h"
+
+#include <QDialog>
+
+namespace {
+
+// The current editor's own commands.
+template <auto Command>
+void onEditor(Tfmsql& worksheet)
+{
+    if (TmyEditor* editor = worksheet.currentEditor())
+        (editor->*Command)();
+}
+
+SqlRunController& run(Tfmsql& worksheet)
+{
+    return worksheet.runner();
+}
+
+constexpr bool Session = true;
+constexpr bool Free = false;
+
+// Tool bar, session, member, tool. The tool names are the windows' names; a tool nobody registered yet
+// is not available, as is a command with neither member nor tool.
+const WorksheetCommand kCommands[] = {
+    {"acexecsql", "Execute Selected SQL", 0, Session, [](Tfmsql& w) { run(w).executeSelected(); }, nullptr},
+    {"acexecbatch", "Execute Batch SQL", 0, Session, [](Tfmsql& w) { run(w).executeBatch(); }, nullptr},
+    {"accommit", "Commit", 0, Session, [](Tfmsql& w) { run(w).commit(); }, nullptr},
+    {"acrollback", "Rollback", 0, Session, [](Tfmsql& w) { run(w).rollback(); }, nullptr},
+    {"acchangeuser", "Change User", 0, Session, nullptr, nullptr},
+    {"acnewts", "New Sheet", 1, Free, [](Tfmsql& w) { w.newSheet(); }, nullptr},
+    {"acclosets", "Close Current Sheet", 1, Free, [](Tfmsql& w) { w.closeCurrentSheet(); }, nullptr},
+    {"acincblank", "Increase Blank Space", 1, Free, nullptr, nullptr},
+    {"acdecblank", "Decrease Blank Space", 1, Free, nullptr, nullptr},
+    {"acundo", "Undo", 1, Free, onEditor<&TmyEditor::Undo>, nullptr},
+    {"accolor", "Color and Fonts", 1, Free, nullptr, "fmcolor"},
+    {"acCalculator", "Calculator", 1, Free, nullptr, "fmcalc"},
+    {"actsql", "Lookup SQL", 1, Free, nullptr, "fmtsql"},
+    {"acfstr", "Format String", 1, Free, nullptr, "fmfstr"},
+    {"acfsql", "FastSQL", 1, Free, nullptr, "fmfastsql"},
+    {"acdbinfo", "DBinfo", 1, Session, nullptr, "fmdbinfo"},
+    {"accommonsql", "Common SQL", 1, Free, nullptr, "fmcomsql"},
+    {"acfiledb", "xLOB Imp/Exp", 2, Session, nullptr, "fmxlob"},
+    {"acexecp", "Exec Proc/Func...", 2, Session, nullptr, "fmexecproc"},
+    {"acsqlload", "SQL Load", 2, Session, nullptr, "fmsqlload"},
+    {"acobj", "Object", 2, Session, nullptr, "fmobjects"},
+    {"acsqlupdate", "SQL Update", 2, Session, nullptr, "fmsqlupdate"},
+    {"acplan", "Explain Plan", 2, Session, nullptr, nullptr},
+    {"accompileobj", "Compile Invalid Object", 2, Session, nullptr, "fmcompileobj"},
+    {"acsearch", "Fast Search", 2, Session, nullptr, nullptr},
+    {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
+    {"accsql", "Current SQL", 3, Free, nullptr, nullptr},
+    {"acsaveseq", "Save Editor Sequential", 3, Free, [](Tfmsql& w) { w.saveEditorSequential(); }, nullptr},
+    {"acclose", "Close", 3, Free, [](Tfmsql& w) { w.close(); }, nullptr},
+    {"acexestatement", "Exetute Current Statement", -1, Session, [](Tfmsql& w) { run(w).executeStatement(); },
+     nullptr},
+    {"acexeline", "Execute Current Line", -1, Session, [](Tfmsql& w) { run(w).executeLine(); }, nullptr},
+    {"accancel", "Cancel", 0, Free, [](Tfmsql& w) { run(w).cancel(); }, nullptr},
+    {"actestconn", "TEST Connection", -1, Session, [](Tfmsql& w) { w.testConnection(); }, nullptr},
+    {"acoutget", "Get Lines", -1, Session, nullptr, nullptr},
+    {"acoutclear", "Clear", -1, Free, nullptr, nullptr},
+    {"acrefdata", "Search", -1, Session, nullptr, nullptr},
+    {"acsdata", "Search from the Result", -1, Session, nullptr, nullptr},
+    {"acdesc", "Description", -1, Session, nullptr, nullptr},
+    {"acexpandall", "Expand All", -1, Free, nullptr, nullptr},
+    {"accollapseall", "Collapse All", -1, Free, nullptr, nullptr},
+    {"achidden", "Hidden", -1, Free, [](Tfmsql& w) { w.toggleObjectPanel(); }, nullptr},
+    {"acsavegrid", "Save Grid", -1, Session, [](Tfmsql& w) { w.saveGrid(); }, nullptr},
+    {"acprintgrid", "Print Grid", -1, Free, nullptr, nullptr},
+    {"acsetbookmark", "Add a Bookmark", -1, Free, nullptr, nullptr},
+    {"acgobookmark", "Go a Bookmark", -1, Free, nullptr, nullptr},
+    {"acfreeabookmark", "Free a BookMark", -1, Free, nullptr, nullptr},
+    {"acshowvalue", "Show Value", -1, Free, nullptr, nullptr},
+    {"acadj2", "Adjust Width of Field", -1, Free, nullptr, nullptr},
+    {"acredo", "Redo", -1, Free, onEditor<&TmyEditor::Redo>, nullptr},
+    {"accopy", "Copy", -1, Free, onEditor<&TmyEditor::CopyToClipboard>, nullptr},
+    {"accut", "Cut", -1, Free, onEditor<&TmyEditor::CutToClipboard>, nullptr},
+    {"acpaste", "Paste", -1, Free, onEditor<&TmyEditor::PasteFromClipboard>, nullptr},
+    {"acdelete", "Delete", -1, Free, nullptr, nullptr},
+    {"acselectall", "Select All", -1, Free, onEditor<&TmyEditor::SelectAll>, nullptr},
+    {"acdeletealine", "Delete a Line", -1, Free, nullptr, nullptr},
+    {"acrn", "Delete Blank Lines", -1, Free, nullptr, nullptr},
+    {"acfind", "Find", -1, Free, nullptr, nullptr},
+    {"acreplace", "Replace", -1, Free, nullptr, nullptr},
+    {"acgoaline", "Go a Line", -1, Free, nullptr, nullptr},
+    {"acuppercase", "Uppercase", -1, Free, nullptr, nullptr},
+    {"aclowercase", "Lowercase", -1, Free, nullptr, nullptr},
+    {"acclear", "Clear", -1, Free, nullptr, nullptr},
+    {"acprint", "Print", -1, Free, nullptr, nullptr},
+    {"acload", "Load SQL", -1, Free, nullptr, nullptr},
+    {"acsaveit", "Save SQL", -1, Free, nullptr, nullptr},
+};
+
+} // namespace
+
+namespace worksheetcommands {
+
+std::span<const WorksheetCommand> All()
+{
+    return kCommands;
+}
+
+const WorksheetCommand* Find(const QString& name)
+{
+    for (const WorksheetCommand& command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+void Run(Tfmsql& worksheet, const WorksheetCommand& command)
+{
+    if (command.member)
+        command.member(worksheet);
+    else if (command.tool && worksheet.hasTool(QLatin1String(command.tool)))
+        worksheet.openTool(QLatin1String(command.tool));
+    else
+        ShowNotAvailable(QLatin1String(command.name));
+}
+
+void ShowNotAvailable(const QString& name)
+{
+    DialogService::instance().inform(MessageText("fmsql.notavailable", "This function is not available yet!")
+                                     + QStringLiteral(" (") + name + QLatin1Char(')'));
+}
+
+} // namespace worksheetcommands
