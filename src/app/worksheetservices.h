@@ -1,6 +1,7 @@
 #pragma once
 // What the main window needs from a worksheet child window. A worksheet widget inherits this
-// interface; the main window finds it behind the active MDI child and routes its menus to it.
+// interface; the main window finds it behind the active MDI child and routes its menus to it. (Tool
+// windows reach a worksheet through its WorksheetContext instead, src/app/worksheetcontext.h.)
 //
 //     class Tfmsql : public QWidget, public WorksheetServices { ... };
 //     main->mdiArea()->addSubWindow(worksheet)->show();

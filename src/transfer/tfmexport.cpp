@@ -98,7 +98,7 @@ Tfmexport::Tfmexport(WorksheetContext& context, db::Dataset* dataset, EditorTarg
 {
     setObjectName(QStringLiteral("fmexport"));
     setWindowTitle(MessageText("fmexport.title", "Export Data"));
-    const auto named = [this](auto* widget, const char* name) {
+    const auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
     };

@@ -35,6 +35,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -538,6 +539,15 @@ void Tfmsql::refreshSessionState(bool clear)
 
 void Tfmsql::closeEvent(QCloseEvent* event)
 {
+    // Asked once for the whole worksheet, before anything of the session is touched.
+    if (const QStringList unsaved = unsavedSheets(); !unsaved.isEmpty()
+        && AskYesNo(MessageText("fmsql.closeunsaved",
+                                "These sheets hold text that was never saved: <1>. Close anyway and discard it?",
+                                {unsaved.join(QStringLiteral(", "))}))
+            != DialogService::Answer::Yes) {
+        event->ignore();
+        return;
+    }
     if (!m_run->prepareClose()) {
         event->ignore();
         return;
@@ -566,6 +576,27 @@ void Tfmsql::closeEvent(QCloseEvent* event)
     if (m_recovery)
         m_recovery->forgetAll();
     event->accept();
+}
+
+QStringList Tfmsql::unsavedSheets() const
+{
+    QStringList captions;
+    for (int i = 0; i < sheetCount(); ++i) {
+        const TmyEditor* editor = editorAt(i);
+        if (editor->Modified() && !Ttools01::TrimText(editor->Text()).isEmpty())
+            captions.append(sheetCaption(i));
+    }
+    return captions;
+}
+
+void Tfmsql::closeWindow()
+{
+    // Closing only this widget would hide it inside a frame that stays: a blank window still listed,
+    // still asked about at exit.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void Tfmsql::testConnection()
@@ -776,8 +807,13 @@ void Tfmsql::saveEditorSequential()
         worksheetnames::SequentialFileName(m_main.settings().programFolder, m_context->databaseLabel(), m_sequence);
     QString error;
     if (!platform::writeLines(path, worksheetnames::SequentialText(captions, texts), platform::FileMode::Private,
-                              &error))
+                              &error)) {
         ShowError(error);
+        return;
+    }
+    // Every sheet is in the file now: closing no longer has unsaved text to ask about.
+    for (int i = 0; i < sheetCount(); ++i)
+        editorAt(i)->SetModified(false);
 }
 
 void Tfmsql::openRecoveredTexts(const QStringList& files)
@@ -805,6 +841,8 @@ void Tfmsql::openRecoveredTexts(const QStringList& files)
             return;
         }
         editor->LoadPrepared(std::move(text.lines));
+        // A restored text was never saved by the user: closing asks about it as about typed text.
+        editor->SetModified(true);
         if (m_recovery)
             m_recovery->adopt(editor, groups.at(group), text.asRead);
     });

@@ -93,6 +93,12 @@ public:
     // False (after telling the user) when eight sheets are open already.
     bool newSheet();
     void closeCurrentSheet();
+    // Closes the whole worksheet as its close box does: through its frame in the main window's MDI
+    // area when it has one, so the frame, its tab and its window-list entry go with it.
+    void closeWindow();
+    // The captions of the sheets whose text was typed, pasted or restored and not saved since; blank
+    // text does not count.
+    QStringList unsavedSheets() const;
     void switchToSheet(int index);
     void renameSheet(int index);
     void saveEditorSequential();

@@ -57,7 +57,7 @@ const WorksheetCommand kCommands[] = {
     {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
     {"accsql", "Current SQL", 3, Free, nullptr, nullptr},
     {"acsaveseq", "Save Editor Sequential", 3, Free, [](Tfmsql& w) { w.saveEditorSequential(); }, nullptr},
-    {"acclose", "Close", 3, Free, [](Tfmsql& w) { w.close(); }, nullptr},
+    {"acclose", "Close", 3, Free, [](Tfmsql& w) { w.closeWindow(); }, nullptr},
     {"acexestatement", "Exetute Current Statement", -1, Session, [](Tfmsql& w) { run(w).executeStatement(); },
      nullptr},
     {"acexeline", "Execute Current Line", -1, Session, [](Tfmsql& w) { run(w).executeLine(); }, nullptr},

@@ -196,6 +196,7 @@ TEST_F(SqlRunWindow, TheBatchParameterDialogIsOpenedByName)
 TEST_F(SqlRunWindow, ClosingWhileAStatementRunsAsksToCancelItFirst)
 {
     type(kEndless);
+    sheet->currentEditor()->SetModified(false); // as if saved: only the running statement is asked about
     sheet->runCommand(QStringLiteral("acexecsql"));
     ASSERT_TRUE(sheet->runner().isRunning());
     dialogs.answer(DialogService::Answer::No);

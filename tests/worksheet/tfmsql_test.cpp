@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,64 @@ TEST_F(WorksheetTest, CloseQuestionAnswers)
         EXPECT_TRUE(dialogs.shownOf("ask")[0].message.endsWith("[DB Name=ORCL(2)]?"));
         EXPECT_EQ(sheet->context().session()->isConnected(), !c.closes);
     }
+}
+
+// Closing a worksheet (and so Release All and Exit) used to throw sheet text away without a word, even
+// text just restored after a crash.
+TEST_F(WorksheetTest, ClosingAsksOnceAboutSheetsWithUnsavedText)
+{
+    driver.onCount("rollback", 0);
+    auto sheet = openWorksheet();
+    sheet->currentEditor()->InsertText("select 1 from dual");
+    sheet->newSheet();
+    sheet->currentEditor()->InsertText("   \r\n");
+    sheet->newSheet();
+    dir.write("restored.txt", "restored text");
+    sheet->openRecoveredTexts({dir.file("restored.txt")});
+    QElapsedTimer waited;
+    waited.start();
+    while (sheet->currentEditor()->Text().isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(sheet->currentEditor()->Text(), "restored text");
+    EXPECT_EQ(sheet->unsavedSheets(), (QStringList{sheet->sheetCaption(0), sheet->sheetCaption(2)}))
+        << "blank text is nothing to lose";
+
+    for (DialogService::Answer refusal : {DialogService::Answer::No, DialogService::Answer::Cancel}) {
+        dialogs.clear();
+        dialogs.answer(refusal);
+        EXPECT_FALSE(closeWindow(*sheet));
+        ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
+        EXPECT_TRUE(dialogs.shownOf("ask")[0].message.contains(sheet->sheetCaption(2)));
+        EXPECT_TRUE(driver.sentTexts().isEmpty()) << "the session is left alone";
+        EXPECT_TRUE(sheet->context().session()->isConnected());
+    }
+
+    dialogs.clear();
+    dialogs.answer(DialogService::Answer::Yes); // discard the text
+    dialogs.answer(DialogService::Answer::No);  // roll back
+    EXPECT_TRUE(closeWindow(*sheet));
+    EXPECT_EQ(dialogs.shownOf("ask").size(), 2);
+    EXPECT_EQ(driver.sentTexts(), QStringList{"rollback"});
+}
+
+// The tool bar's Close used to close the worksheet inside its frame: the empty frame, its tab and its
+// window-list entry stayed, and Exit asked the commit question again.
+TEST_F(WorksheetTest, TheToolBarCloseLeavesNoHiddenWorksheetBehind)
+{
+    driver.onCount("rollback", 0);
+    QPointer<Tfmsql> sheet = openWorksheet().release();
+    main->mdiArea()->addSubWindow(sheet)->show();
+    dialogs.answer(DialogService::Answer::No);
+    sheet->runCommand("acclose");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(dialogs.shownOf("ask").size(), 1);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(main->windowList()->captions().contains("SCOTT>>ORCL(2)"));
+    dialogs.clear();
+    EXPECT_TRUE(main->releaseAll());
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "nothing is left to ask about";
 }
 
 TEST_F(WorksheetTest, CloseWithADroppedSessionOrAFailedCommit)
@@ -476,12 +535,15 @@ TEST_F(WorksheetTest, AKilledProgramsSheetTextComesBackAtTheNextStart)
     EXPECT_FALSE(now.contains(kept[0]));
     EXPECT_EQ(dir.read(now[0]), "select 'typed' from dual");
 
-    // Closing it normally leaves nothing to offer again.
+    // Closing it normally (the restored text was never saved: it asks first) leaves nothing to offer again.
+    dialogs.answer(DialogService::Answer::Yes);
     main->mdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TfmsqlFactory later(dir.folder());
     EXPECT_EQ(OfferRecoveredTexts(*main, later), nullptr);
     EXPECT_EQ(dialogs.shownOf("choose").size(), 1);
+    ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
+    EXPECT_TRUE(dialogs.shownOf("ask")[0].message.contains("never saved"));
 }
 
 TEST_F(WorksheetTest, EscOnTheRecoveryQuestionKeepsTheTextsForTheNextStart)
