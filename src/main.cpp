@@ -24,11 +24,11 @@ int main(int argc, char** argv)
     RegisterWorksheetTools(window.tools(), window.settings());
     RegisterTransferTools(window.tools());
     RegisterUtilityTools(window.tools());
-    // Sheet texts of a run that crashed or was killed come back before anything else is asked.
-    OfferRecoveredTexts(window, worksheets);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
+    // Once shown, the window has the factory offer the sheet texts of a run that crashed or was killed
+    // before anything else is asked (the question reads no more of them than their first bytes).
     window.showMaximized();
     return app.exec();
 }

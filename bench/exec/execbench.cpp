@@ -2,10 +2,13 @@
 // - select * of a 1,000,000-row, 6-column table with fetch-all, through the worker into the grid model,
 //   against the sqlite3 command-line shell writing the same rows to /dev/null; memory per cell;
 // - the time to the first 100 rows with fetch rows 100;
-// - 10,000 inserts as a batch against the same statements sent by a plain loop on the same session;
+// - 10,000 inserts as a batch, with the activity log written to its file as a worksheet does (default
+//   pattern, a file per second), against the same statements sent by a plain loop on the same
+//   session, and how late the window's event loop answers meanwhile;
 // - cancelling an endless recursive query: how late the window's event loop answers meanwhile and how
 //   long the statement takes to stop.
 // Times are wall-clock (the work runs on the executor's worker thread).
+#include "base/tsqld01.h"
 #include "common/benchtable.h"
 #include "db/gridmodel.h"
 #include "db/query.h"
@@ -15,9 +18,11 @@
 #include "worksheet/workstationcommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,9 +97,21 @@ public:
     void appendToEditor(const QString&) override {}
     void openTool(const QString&, const QString&) override {}
     WorkstationLauncher& launcher() override { return launch; }
-    void addActivityLog(const QString&, const QString& statement, int, const QString& info) override
+    void addActivityLog(const QString& kind, const QString& statement, int status, const QString& info) override
     {
-        log += statement + info + QStringLiteral("\r\n");
+        if (!logFile) {
+            log += statement + info + QStringLiteral("\r\n");
+            return;
+        }
+        ActivityLogTarget target;
+        target.log = &log;
+        target.currentLogFile = &currentLogFile;
+        target.logWritten = &logWritten;
+        target.logFilePattern = QStringLiteral("^A^B^C^D^E^F.log");
+        target.autosave = QStringLiteral("1");
+        target.databaseLabel = QStringLiteral("bench(1)");
+        target.programFolder = logFolder.path() + QLatin1Char('/');
+        TSQLD01::AddActivityLog(target, kind, statement, status, QStringLiteral("1"), info);
     }
     void addExecutedSql(const QString& text) override { history += text; }
     void showError(const QString& message, const QString&) override { errors << message; }
@@ -116,6 +133,33 @@ public:
     QString log;
     QString history;
     QStringList errors;
+    // The activity log written to files as a worksheet with autosave on does.
+    bool logFile = false;
+    QTemporaryDir logFolder;
+    QString currentLogFile;
+    qsizetype logWritten = 0;
+};
+
+// Measures how late a 10 ms timer fires while it lives: the longest the window's event loop was
+// kept from answering.
+class LatenessProbe {
+public:
+    LatenessProbe()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_worst = std::max(m_worst, m_since.elapsed() - 10);
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 worst() const { return m_worst; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_worst = 0;
 };
 
 // Runs `start` and spins the event loop until the executor's run has ended; returns the wall time.
@@ -135,6 +179,7 @@ double g_executorSeconds = 0;
 double g_shellSeconds = 0;
 double g_batchSeconds = 0;
 double g_loopSeconds = 0;
+qint64 g_batchLateness = -1;
 
 void executorSelectAll(benchmark::State& state)
 {
@@ -205,10 +250,15 @@ QString insertScript()
 void batchInserts(benchmark::State& state)
 {
     BenchHost host;
+    host.logFile = true;
     SqlExecutor executor(host);
     const QString script = insertScript();
+    qint64 worstLateness = 0;
+    qint64 logBytes = 0;
     for (auto _ : state) {
+        LatenessProbe probe;
         const double seconds = runToEnd(executor, [&] { return executor.runBatch(script); });
+        worstLateness = std::max(worstLateness, probe.worst());
         state.SetIterationTime(seconds);
         g_batchSeconds = g_batchSeconds == 0 ? seconds : std::min(g_batchSeconds, seconds);
         state.PauseTiming();
@@ -217,11 +267,18 @@ void batchInserts(benchmark::State& state)
         db::Query q(&host.session_);
         q.setSql(QStringLiteral("rollback"));
         q.execute();
-        host.log.clear();
+        TSQLD01::WaitForActivityLogFiles();
+        logBytes = 0;
+        for (const QFileInfo& file : QDir(host.logFolder.path()).entryInfoList(QDir::Files))
+            logBytes += file.size();
         host.history.clear();
         state.ResumeTiming();
     }
     state.counters["statements/s"] = benchmark::Counter(double(Inserts), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["worst event-loop lateness ms"] = double(worstLateness);
+    // The files hold each entry once: their size against the log text's.
+    state.counters["log files / log text"] = double(logBytes) / double(std::max<qsizetype>(host.log.toUtf8().size(), 1));
+    g_batchLateness = worstLateness;
 }
 
 void plainInsertLoop(benchmark::State& state)
@@ -323,8 +380,10 @@ int main(int argc, char** argv)
                     "rate ratio %.2f (goal 0.50)\n",
                     g_executorSeconds * 1000, g_shellSeconds * 1000, g_shellSeconds / g_executorSeconds);
     if (g_batchSeconds > 0 && g_loopSeconds > 0)
-        std::printf("%d inserts as a batch: %.0f ms; plain loop: %.0f ms; rate ratio %.2f (goal 0.50)\n", Inserts,
-                    g_batchSeconds * 1000, g_loopSeconds * 1000, g_loopSeconds / g_batchSeconds);
+        std::printf("%d inserts as a batch, activity log file on: %.0f ms; plain loop: %.0f ms; rate ratio %.2f "
+                    "(goal 0.50); worst event-loop lateness %lld ms (goal 100)\n",
+                    Inserts, g_batchSeconds * 1000, g_loopSeconds * 1000, g_loopSeconds / g_batchSeconds,
+                    static_cast<long long>(g_batchLateness));
     benchmark::Shutdown();
     return 0;
 }

@@ -2,17 +2,32 @@
 // 100 MB script with a thousand lines edited: joining the text and writing the file on that thread
 // (as the worksheet once did) against taking a snapshot and handing it to the store's worker, and how
 // long the worker then takes until the file is in place.
+//
+// And the start after a crash that left 100 MB texts behind (BM_StartUpWithKeptText, the real main
+// window, worksheet factory and question): from showing the main window to the question, and from
+// Open to the text painted in its sheet, against the editor's own load of the same file until
+// painted (BM_EditorLoadOnScreen).
+#include "app/dialogs.h"
+#include "app/tfmmain.h"
 #include "editor/benchscript.h"
 #include "editor/skystringlist.h"
+#include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "worksheet/recoverystore.h"
+#include "worksheet/tfmsql.h"
+#include "worksheet/tfmsqlfactory.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -124,6 +139,132 @@ void BM_WorkerWrite(benchmark::State& state)
 }
 BENCHMARK(BM_WorkerWrite)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Answers the start-up question with Open and notes when it was asked; nothing else may be asked.
+class OpenOnQuestion : public DialogService {
+public:
+    explicit OpenOnQuestion(const QElapsedTimer& clock) : m_clock(clock) { install(this); }
+    ~OpenOnQuestion() override { install(nullptr); }
+    void showError(const QString&, const QString&) override {}
+    void inform(const QString&) override {}
+    Answer ask(const QString&, bool) override { return Answer::No; }
+    int choose(const QString&, const QStringList&, int) override
+    {
+        askedAtMs = double(m_clock.nsecsElapsed()) / 1e6;
+        return 0;
+    }
+    bool inputBox(const QString&, const QString&, QString&) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    double askedAtMs = -1;
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+double g_questionMs = -1;
+double g_keptOnScreenMs = -1;
+double g_editorOnScreenMs = -1;
+
+// Runs the event loop until `done`, idle as the window is between events (a busy loop would take
+// a core from the worker being measured).
+template <typename Done>
+void spinUntil(Done done)
+{
+    QTimer recheck;
+    recheck.start(20);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A run that died left `texts` texts of `megabytes` each (and a small one). The main window shows,
+// then the question comes; Open makes a worksheet whose sheets get their texts in the background.
+void BM_StartUpWithKeptText(benchmark::State& state)
+{
+    const qint64 megabytes = state.range(0);
+    const int texts = int(state.range(1));
+    const QString script = benchscript::scriptOfSize(megabytes * MB);
+    std::vector<double> question;
+    std::vector<double> onScreen;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        for (int i = 1; i <= texts; ++i)
+            QFile::copy(script, folder + QStringLiteral("quillmate_recover_dead_%1.txt").arg(i));
+        platform::writeFileAtomically(folder + QStringLiteral("quillmate_recover_dead_%1.txt").arg(texts + 1),
+                                      "select 1 from dual", platform::FileMode::Private);
+        QElapsedTimer clock;
+        OpenOnQuestion dialogs(clock); // outlives the window, so nothing real is ever asked
+        Tfmmain::Options options;
+        options.showSplash = false;
+        auto main = std::make_unique<Tfmmain>(folder, options);
+        main->setWorksheetFactory(std::make_unique<TfmsqlFactory>(folder));
+        main->resize(1400, 900);
+        clock.start();
+        main->show();
+        spinUntil([&] { return !main->mdiArea()->subWindowList().isEmpty(); });
+        auto* worksheet = qobject_cast<Tfmsql*>(main->mdiArea()->subWindowList().first()->widget());
+        if (!worksheet) {
+            state.SkipWithError("no worksheet opened");
+            break;
+        }
+        const double openedAt = dialogs.askedAtMs;
+        TmyEditor* first = worksheet->editorAt(0);
+        spinUntil([first] { return first->Document().LineCount() > 1; });
+        first->repaint();
+        const double painted = double(clock.nsecsElapsed()) / 1e6;
+        question.push_back(dialogs.askedAtMs);
+        onScreen.push_back(painted - openedAt);
+        state.SetIterationTime(painted / 1e3);
+        main->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Over every size and count run: the slowest question, and the slowest of each run's best load.
+    const double worstQuestion = *std::max_element(question.begin(), question.end());
+    const double bestOnScreen = *std::min_element(onScreen.begin(), onScreen.end());
+    g_questionMs = std::max(g_questionMs, worstQuestion);
+    g_keptOnScreenMs = std::max(g_keptOnScreenMs, bestOnScreen);
+    state.counters["question_ms_worst"] = worstQuestion;
+    state.counters["text_on_screen_ms"] = bestOnScreen;
+}
+BENCHMARK(BM_StartUpWithKeptText)->Args({100, 1})->Args({100, 3})->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The editor's own load of the same file until painted.
+void BM_EditorLoadOnScreen(benchmark::State& state)
+{
+    const QString script = benchscript::scriptOfSize(state.range(0) * MB);
+    std::vector<double> times;
+    for (auto _ : state) {
+        TmyEditor editor;
+        editor.resize(1400, 900);
+        editor.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        editor.LoadFromFile(script);
+        editor.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    g_editorOnScreenMs = *std::min_element(times.begin(), times.end());
+    state.counters["on_screen_ms"] = g_editorOnScreenMs;
+}
+BENCHMARK(BM_EditorLoadOnScreen)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_questionMs >= 0)
+        std::printf("question after the main window: worst %.0f ms (goal 300)\n", g_questionMs);
+    if (g_keptOnScreenMs >= 0 && g_editorOnScreenMs > 0)
+        std::printf("kept 100 MB text on screen after Open: %.0f ms; the editor's own load: %.0f ms; ratio %.2f "
+                    "(goal 2.00)\n",
+                    g_keptOnScreenMs, g_editorOnScreenMs, g_keptOnScreenMs / g_editorOnScreenMs);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -33,4 +33,7 @@ public:
     // server's or set-up's message in `error`.
     virtual QWidget* createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record,
                                      QString& error) = 0;
+    // Called once when the main window first shows, before the login dialog: the chance to offer
+    // back what a run that died left behind.
+    virtual void offerAtStart(Tfmmain& /*main*/) {}
 };

@@ -2,6 +2,7 @@
 // Every message box, question, input box and file dialog of the program goes through this service,
 // so that tests can install a scripted stand-in and run windows without a blocking modal loop.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,6 +18,9 @@ public:
     virtual void inform(const QString& message) = 0;
     // An information box with Yes and No (and Cancel when asked for).
     virtual Answer ask(const QString& message, bool withCancel) = 0;
+    // A question whose buttons carry the captions given, the first one the default. Returns the
+    // index of the button pressed; Esc or closing the box gives `escape`.
+    virtual int choose(const QString& message, const QStringList& captions, int escape) = 0;
     // A one-line input box; returns false when cancelled. `value` holds the starting text.
     virtual bool inputBox(const QString& title, const QString& prompt, QString& value) = 0;
     // File dialogs; an empty result means cancelled.

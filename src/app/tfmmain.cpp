@@ -177,8 +177,13 @@ void Tfmmain::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // Queued, so the frame is painted before the login dialog covers it.
-    QTimer::singleShot(0, this, [this] { newConnection(); });
+    // Queued, so the frame is painted before the login dialog covers it. What a run that died left
+    // is offered first: a dialog of its own would otherwise open under the login dialog.
+    QTimer::singleShot(0, this, [this] {
+        if (m_worksheetFactory)
+            m_worksheetFactory->offerAtStart(*this);
+        newConnection();
+    });
 }
 
 bool Tfmmain::hasWorksheet(int number) const

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -63,6 +64,22 @@ DialogService::Answer WidgetDialogs::ask(const QString& message, bool withCancel
     if (answer == QMessageBox::No)
         return Answer::No;
     return withCancel ? Answer::Cancel : Answer::No;
+}
+
+int WidgetDialogs::choose(const QString& message, const QStringList& captions, int escape)
+{
+    QMessageBox box(QMessageBox::Question, kTitle, message, QMessageBox::NoButton, dialogParent());
+    QList<QAbstractButton*> buttons;
+    for (const QString& caption : captions)
+        buttons.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+    // Esc and the close button of the frame both press this one, so neither can pick another.
+    if (escape >= 0 && escape < buttons.size())
+        box.setEscapeButton(buttons.at(escape));
+    box.exec();
+    const qsizetype pressed = buttons.indexOf(box.clickedButton());
+    return pressed < 0 ? escape : int(pressed);
 }
 
 bool WidgetDialogs::inputBox(const QString& title, const QString& prompt, QString& value)

@@ -1,6 +1,7 @@
 #include "base/tsqld01.h"
 
 #include "base/datetimetext.h"
+#include "base/logappender.h"
 #include "base/passwordmask.h"
 #include "platform/textfile.h"
 
@@ -17,31 +18,90 @@ QString& errorBuffer()
 
 const char* const kStatusTexts[] = {"Success", "Fail", "Info"};
 
-// Writes the worksheet's whole activity log to its current file, falling back to the default name.
-void writeActivityFile(ActivityLogTarget& ws)
+// The current second as local time and as the logs write it, worked out once per second: a batch
+// logs thousands of entries a second, and each reading of the local time asks the system for its
+// time zone. Used on the window's thread only.
+struct Second {
+    qint64 sinceEpoch = -1;
+    QDateTime when;
+    QString text;
+};
+
+const Second& currentSecond()
 {
-    const QDateTime when = QDateTime::currentDateTime();
-    const QString defaultName = TSQLD01::ExpandLogName(ws.programFolder + QStringLiteral("^A^B^C^D^E^F.log"),
-                                                       ws.databaseLabel, ws.hostName, ws.osUserName, when);
-    QString name = TSQLD01::ExpandLogName(ws.logFilePattern, ws.databaseLabel, ws.hostName, ws.osUserName, when);
+    static Second second;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second.sinceEpoch) {
+        second.sinceEpoch = now;
+        second.when = QDateTime::fromMSecsSinceEpoch(now * 1000);
+        second.text = datetimetext::format(second.when);
+    }
+    return second;
+}
+
+// ExpandLogName for the current second, remembering the last name made.
+QString expandNow(const QString& pattern, const ActivityLogTarget& ws)
+{
+    struct Made {
+        qint64 second = -1;
+        QString pattern, label, host, user, name;
+    };
+    static Made last;
+    const Second& now = currentSecond();
+    if (now.sinceEpoch != last.second || pattern != last.pattern || ws.databaseLabel != last.label
+        || ws.hostName != last.host || ws.osUserName != last.user)
+        last = {now.sinceEpoch, pattern, ws.databaseLabel, ws.hostName, ws.osUserName,
+                TSQLD01::ExpandLogName(pattern, ws.databaseLabel, ws.hostName, ws.osUserName, now.when)};
+    return last.name;
+}
+
+// The file the worksheet's log goes to now: its pattern expanded, in the program folder when it
+// names no folder, the default name when it is blank or names a folder that does not exist.
+QString activityFileName(const ActivityLogTarget& ws)
+{
+    const auto defaultName = [&] { return expandNow(ws.programFolder + QStringLiteral("^A^B^C^D^E^F.log"), ws); };
+    const QString name = expandNow(ws.logFilePattern, ws);
     if (Ttools01::TrimText(name).isEmpty())
-        name = defaultName;
+        return defaultName();
+    if (!name.contains(QLatin1Char('/')))
+        return ws.programFolder + name;
     const QFileInfo info(name);
-    if (!name.contains(QLatin1Char('/'))) {
-        name = ws.programFolder + name;
-    } else if (!info.dir().exists()) {
+    if (!info.dir().exists()) {
         TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("usrloginstr:lastlog"),
                              QStringLiteral("Directory (") + info.path()
                                  + QStringLiteral(") is not exist,value for \"lastlog\" is set to default!"));
-        name = defaultName;
+        return defaultName();
     }
-    QString error;
-    if (!platform::writeFileAtomically(name, ws.log->toUtf8(), platform::FileMode::Private, &error)) {
-        TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("usrloginstr:lastlog,filename=") + name, error);
-        return;
-    }
-    if (ws.currentLogFile)
+    return name;
+}
+
+// Failed appends reach the error log from the thread that owns it.
+void reportActivityFileFailures()
+{
+    for (const LogAppender::Failure& failure : LogAppender::activityLogs().takeFailures())
+        TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("usrloginstr:lastlog,filename=") + failure.path,
+                             failure.error);
+}
+
+// Appends to the log's file what it does not hold yet: the new entry, and entries added while
+// writing was not allowed. The file is only ever appended to, on the log writer's thread; a new
+// name (the default pattern names a file per second) starts a new file with only what follows.
+void appendActivityFile(ActivityLogTarget& ws, qsizetype entryLength)
+{
+    const QString name = activityFileName(ws);
+    const QString& log = *ws.log;
+    qsizetype from = log.size() - entryLength;
+    if (ws.logWritten && *ws.logWritten >= 0 && *ws.logWritten < from)
+        from = *ws.logWritten;
+    LogAppender::activityLogs().append(name, QStringView(log).mid(from).toUtf8());
+    if (ws.logWritten)
+        *ws.logWritten = log.size();
+    reportActivityFileFailures();
+    if (ws.currentLogFile) {
+        if (*ws.currentLogFile == name)
+            return;
         *ws.currentLogFile = name;
+    }
     if (ws.settings) {
         const QString status = Ttools01::WriteValue(*ws.settings, QStringLiteral("files"), QStringLiteral("lastlog"), name);
         if (!status.isEmpty())
@@ -64,12 +124,19 @@ QString TSQLD01::AddActivityLog(ActivityLogTarget& worksheet, const QString& kin
         return {};
     const int statusIndex = (status >= Success && status <= Info) ? status : Info;
     // Copies of statements never show passwords; the server got the full text.
-    *worksheet.log += datetimetext::now() + QLatin1Char('|') + kind + QLatin1Char('|')
+    const QString entry = currentSecond().text + QLatin1Char('|') + kind + QLatin1Char('|')
         + QLatin1String(kStatusTexts[statusIndex]) + QStringLiteral("|\"") + MaskPasswords(info)
         + QStringLiteral("\"|") + MaskPasswords(statement) + QStringLiteral("##\r\n");
+    *worksheet.log += entry;
     if (writeBack == QLatin1String("1") && worksheet.autosave != QLatin1String("0"))
-        writeActivityFile(worksheet);
+        appendActivityFile(worksheet, entry.size());
     return *worksheet.log;
+}
+
+void TSQLD01::WaitForActivityLogFiles()
+{
+    LogAppender::activityLogs().waitForIdle();
+    reportActivityFileFailures();
 }
 
 QString TSQLD01::ExpandLogName(const QString& pattern, const QString& databaseLabel, const QString& hostName,
@@ -113,6 +180,8 @@ bool ErrorLog::isBlank()
 
 bool ErrorLog::writeExitLog(const QString& path, QString* error, const QDateTime& when)
 {
+    // Activity log files still being written may yet add failures.
+    TSQLD01::WaitForActivityLogFiles();
     if (isBlank())
         return true;
     const QString separator(18, QLatin1Char('-'));

@@ -9,7 +9,9 @@
 // Where one worksheet's activity log goes. The worksheet owns the text and the current file name.
 struct ActivityLogTarget {
     QString* log = nullptr;            // the worksheet's activity log text
-    QString* currentLogFile = nullptr; // the file last written (may be null)
+    QString* currentLogFile = nullptr; // the file the log last went to (may be null)
+    // How much of the log text its files hold (may be null: then each entry only brings itself).
+    qsizetype* logWritten = nullptr;
     QString logFilePattern;            // the worksheet's logfilename setting
     QString autosave;                  // the worksheet's autosave setting ("0" = never write)
     QString databaseLabel;
@@ -28,9 +30,12 @@ enum ActivityStatus { Success = 0, Fail = 1, Info = 2 };
 void AddErrorLog(const QString& window, const QString& tag, const QString& message);
 
 // Appends an entry to the worksheet's activity log and, when the write-back flag is "1" and
-// autosave is not "0", rewrites the log file. Returns the new activity log text.
+// autosave is not "0", hands what its file lacks to be appended there off the caller's thread
+// (WaitForActivityLogFiles waits for it). Returns the new activity log text.
 QString AddActivityLog(ActivityLogTarget& worksheet, const QString& kind, const QString& statement, int status,
                        const QString& writeBack, const QString& info);
+// Blocks until every activity log entry handed over is in its file; failures go to the error log.
+void WaitForActivityLogFiles();
 
 // Replaces ^A..^I (any letter case) by date, time, database label (made safe for a file name),
 // host and user.

@@ -133,6 +133,7 @@ public:
     {
         return m_lines.LoadFromStream(stream, origin);
     }
+    bool LoadPrepared(TSkyStringList::Prepared text) { return m_lines.LoadPrepared(std::move(text)); }
     bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
     bool Modified() const { return m_lines.Modified(); }
     void SetModified(bool on);

@@ -220,11 +220,20 @@ QString TSkyStringList::GetTextStr() const
     return text;
 }
 
-void TSkyStringList::loadBuffer(QByteArray bytes, qsizetype start)
+TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom, platform::TextOrigin origin)
 {
+    Prepared text;
+    qsizetype start = 0;
+    if (!QByteArrayView(bytes).isValidUtf8()) {
+        text.m_decoding = platform::decodeText(bytes, origin);
+        bytes = text.m_decoding.text.toUtf8();
+        text.m_decoding.text.clear();
+    } else if (skipBom && bytes.startsWith("\xEF\xBB\xBF")) {
+        start = 3;
+    }
     const qsizetype size = bytes.size();
     const char* data = bytes.constData();
-    std::vector<Record> records;
+    std::vector<Record>& records = text.m_records;
     records.reserve(size_t(std::count(data + start, data + size, '\n')) + 1);
     qsizetype p = start;
     while (p < size) {
@@ -246,32 +255,38 @@ void TSkyStringList::loadBuffer(QByteArray bytes, qsizetype start)
                 records.push_back(Record{p, AsciiBit, NoState}); // the text ended with a line break
         }
     }
-    m_buffer = std::move(bytes);
-    m_lines.assign(std::move(records));
+    text.m_buffer = std::move(bytes);
+    return text;
 }
 
-void TSkyStringList::SetTextBytes(const QByteArray& bytes) { setBytes(bytes, false, platform::TextOrigin::Foreign); }
-
-void TSkyStringList::setBytes(const QByteArray& bytes, bool skipBom, platform::TextOrigin origin)
+void TSkyStringList::setPrepared(Prepared text)
 {
     BeginUpdate();
     Clear();
-    if (QByteArrayView(bytes).isValidUtf8())
-        loadBuffer(bytes, skipBom && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    else
-        loadBuffer(platform::decodeText(bytes, origin).text.toUtf8(), 0);
+    m_buffer = std::move(text.m_buffer);
+    m_lines.assign(std::move(text.m_records));
     if (AfterSetText)
         AfterSetText();
     EndUpdate();
+}
+
+void TSkyStringList::SetTextBytes(const QByteArray& bytes)
+{
+    setPrepared(Prepare(bytes, false, platform::TextOrigin::Foreign));
 }
 
 void TSkyStringList::SetTextStr(const QString& text) { SetTextBytes(text.toUtf8()); }
 
 bool TSkyStringList::LoadFromStream(QIODevice& stream, platform::TextOrigin origin)
 {
+    return LoadPrepared(Prepare(stream.readAll(), true, origin));
+}
+
+bool TSkyStringList::LoadPrepared(Prepared text)
+{
     if (BeforeLoad)
         BeforeLoad();
-    setBytes(stream.readAll(), true, origin);
+    setPrepared(std::move(text));
     m_modified = false;
     if (AfterLoadOrSave)
         AfterLoadOrSave();

@@ -41,6 +41,21 @@ public:
         std::vector<QString> m_owned;
     };
 
+    // A text split into lines apart from any store, so that the costly part of a load (checking the
+    // encoding, finding the line ends) can run on another thread; LoadPrepared takes it in at once.
+    class Prepared {
+    public:
+        int Count() const { return int(m_records.size()); }
+        // How bytes that were not UTF-8 were decoded (its text left empty); nothing when they were.
+        const platform::DecodedText& Decoding() const { return m_decoding; }
+
+    private:
+        friend class TSkyStringList;
+        std::vector<Record> m_records;
+        QByteArray m_buffer;
+        platform::DecodedText m_decoding;
+    };
+
     TSkyStringList() = default;
     TSkyStringList(const TSkyStringList&) = delete;
     TSkyStringList& operator=(const TSkyStringList&) = delete;
@@ -86,6 +101,12 @@ public:
     // A script from elsewhere may be in the legacy code page; a text of the program's own (a recovery
     // file) is always UTF-8.
     bool LoadFromStream(QIODevice& stream, platform::TextOrigin origin = platform::TextOrigin::Foreign);
+    // Splits bytes as LoadFromStream does (UTF-8, a leading byte-order mark skipped when asked; other
+    // bytes decoded as `origin` says). Touches no store: any thread may call it.
+    static Prepared Prepare(QByteArray bytes, bool skipBom = true,
+                            platform::TextOrigin origin = platform::TextOrigin::Foreign);
+    // LoadFromStream with the text already prepared.
+    bool LoadPrepared(Prepared text);
     bool SaveToStream(QIODevice& stream);
     Snapshot TakeSnapshot() const;
 
@@ -120,8 +141,7 @@ private:
                           const std::vector<QString>& owned);
     void release(const Record& r);
     void changed();
-    void loadBuffer(QByteArray bytes, qsizetype start);
-    void setBytes(const QByteArray& bytes, bool skipBom, platform::TextOrigin origin);
+    void setPrepared(Prepared text);
 
     SkyGapVector<Record> m_lines;
     QByteArray m_buffer;

@@ -176,11 +176,16 @@ bool TCustomSkyEdit::LoadFromFile(const QString& path, platform::TextOrigin orig
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    LoadPrepared(TSkyStringList::Prepare(file.readAll(), true, origin));
+    return true;
+}
+
+void TCustomSkyEdit::LoadPrepared(TSkyStringList::Prepared text)
+{
     BeginPaintLock();
-    const bool ok = m_doc.LoadFromStream(file, origin);
+    m_doc.LoadPrepared(std::move(text));
     ResetView();
     EndPaintLock();
-    return ok;
 }
 
 bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error)

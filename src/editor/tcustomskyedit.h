@@ -43,6 +43,8 @@ public:
     // Loads a file through the line store (any line ends; a foreign file may be in the legacy code
     // page, an own one is UTF-8); false on failure.
     bool LoadFromFile(const QString& path, platform::TextOrigin origin = platform::TextOrigin::Foreign);
+    // Takes in a text prepared on another thread (TSkyStringList::Prepare), as a load does.
+    void LoadPrepared(TSkyStringList::Prepared text);
     // Saves with CR LF line ends, replacing the file atomically; clears Modified and the undo history.
     // False on failure, with "<path>: <reason>" in `error`, and the old file as it was.
     bool SaveToFile(const QString& path, QString* error = nullptr);

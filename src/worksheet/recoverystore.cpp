@@ -1,6 +1,7 @@
 #include "worksheet/recoverystore.h"
 
 #include "base/tsqld01.h"
+#include "base/ttools01.h"
 #include "platform/textfile.h"
 #include "worksheet/recoverywriter.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -16,6 +18,36 @@ namespace {
 
 const QString kPrefix = QStringLiteral("quillmate_recover_");
 const QString kTextSuffix = QStringLiteral(".txt");
+// How much of a kept text is read to show its first line.
+constexpr qint64 kHeadBytes = 4096;
+constexpr qsizetype kFirstLineChars = 60;
+
+enum class Head { Text, Blank, Unreadable };
+
+// Fills the orphan's first line from the start of its file. Blank when the file holds nothing worth
+// keeping: it is empty, or all of it fits the head and is blank.
+Head readHead(RecoveryStore::Orphan& orphan, QString* error)
+{
+    if (orphan.bytes == 0)
+        return Head::Blank;
+    QFile file(orphan.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return Head::Unreadable;
+    }
+    const QByteArray head = file.read(kHeadBytes);
+    // A character cut at the end of the head stays in the decoder instead of showing as garbage.
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(head);
+    for (const QString& line : platform::splitLines(text)) {
+        const QString trimmed = Ttools01::TrimText(line);
+        if (!trimmed.isEmpty()) {
+            orphan.firstLine = trimmed.left(kFirstLineChars);
+            return Head::Text;
+        }
+    }
+    return orphan.bytes > head.size() ? Head::Text : Head::Blank;
+}
 
 // Taking a run's lock succeeds only when its program is gone; letting it go removes the file.
 bool runAlive(const QString& lockPath)
@@ -58,9 +90,15 @@ QString RecoveryStore::pathOf(int slot) const
     return m_folder + kPrefix + m_runId + QLatin1Char('_') + QString::number(slot) + kTextSuffix;
 }
 
-void RecoveryStore::saveLater(int slot, TSkyStringList::Snapshot text)
+void RecoveryStore::saveLater(int slot, TSkyStringList::Snapshot text, const QStringList& replaced)
 {
-    m_writer->write(pathOf(slot), [text = std::move(text)](QIODevice& file) { return text.WriteTo(file); });
+    m_writer->write(pathOf(slot), [text = std::move(text)](QIODevice& file) { return text.WriteTo(file); },
+                    replaced);
+}
+
+void RecoveryStore::adopt(int slot, const QString& from)
+{
+    m_writer->adopt(pathOf(slot), from);
 }
 
 void RecoveryStore::remove(int slot)
@@ -98,20 +136,17 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
             }
             deadRuns.append(runId);
         }
-        platform::DecodedText text;
+        Orphan orphan{file.filePath(), file.size(), file.lastModified(), QString()};
         QString error;
-        if (!platform::readText(file.filePath(), platform::TextOrigin::Own, text, &error)) {
+        const Head head = readHead(orphan, &error);
+        if (head == Head::Unreadable) {
             // Unreadable now is not empty: the file stays for a later start.
             TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
                                  file.filePath() + QStringLiteral(": ") + error);
             continue;
         }
-        if (text.damaged())
-            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
-                                 file.filePath() + QStringLiteral(" holds ") + text.damageText()
-                                     + QStringLiteral("; each shows as U+FFFD and the file is kept as .bad"));
-        if (!text.text.trimmed().isEmpty())
-            found.append({file.filePath(), text.text, text.damaged()});
+        if (head == Head::Text)
+            found.append(orphan);
         else
             QFile::remove(file.filePath());
     }
@@ -131,17 +166,8 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
 
 void RecoveryStore::discard(const QList<Orphan>& orphans)
 {
-    for (const Orphan& orphan : orphans) {
-        if (!orphan.damaged) {
-            QFile::remove(orphan.path);
-            continue;
-        }
-        const QString kept = orphan.path + QStringLiteral(".bad");
-        QFile::remove(kept);
-        if (!QFile::rename(orphan.path, kept))
-            TSQLD01::AddErrorLog(QStringLiteral("fmsql"), QStringLiteral("recovery"),
-                                 orphan.path + QStringLiteral(" could not be kept as ") + kept);
-    }
+    for (const Orphan& orphan : orphans)
+        QFile::remove(orphan.path);
 }
 
 bool RecoveryStore::otherRunAlive() const

@@ -8,9 +8,12 @@
 //   store.saveLater(slot, lines.TakeSnapshot()); // a few seconds after each change
 //   store.remove(slot);                          // the sheet was closed normally
 //
-// Texts are written on a worker thread; a failure goes to the error log.
+// Texts are written on a worker thread; a failure goes to the error log. At start-up the texts of
+// runs that died are listed from their files' sizes and first bytes, so asking about them costs the
+// same whatever their size; a text reopened in a sheet is adopted: its file becomes the sheet's.
 #include "editor/skystringlist.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QLockFile>
 #include <QString>
@@ -23,10 +26,10 @@ class RecoveryStore {
 public:
     struct Orphan {
         QString path;
-        QString text;
-        // The file was cut or damaged: its bad bytes became U+FFFD in `text`, so the file itself is
-        // kept (as path + ".bad") when the orphan is discarded.
-        bool damaged = false;
+        qint64 bytes = 0;
+        QDateTime saved;
+        // The start of the text's first line that is not blank, to tell the texts apart.
+        QString firstLine;
     };
 
     // `runId` names this run's files; by default the process id and the start time.
@@ -38,7 +41,10 @@ public:
     int newSlot() { return ++m_lastSlot; }
     // Replaces the slot's file with the text, atomically and readable by the user only, on the worker
     // thread; a newer text replaces one not yet written.
-    void saveLater(int slot, TSkyStringList::Snapshot text);
+    // Files listed in `replaced` (texts this one now holds) are removed once it is written.
+    void saveLater(int slot, TSkyStringList::Snapshot text, const QStringList& replaced = {});
+    // The file `from`, kept by a run that died, becomes the slot's file as it is.
+    void adopt(int slot, const QString& from);
     // Removes the slot's file, also when its write is under way.
     void remove(int slot);
     // Blocks until every text handed over is in its file.
@@ -46,11 +52,11 @@ public:
     QString pathOf(int slot) const;
     QString folder() const { return m_folder; }
 
-    // The texts of runs that ended without closing their sheets, oldest file first, decoded as UTF-8
-    // with bad bytes replaced (and logged). Runs still alive are left alone.
+    // The texts of runs that ended without closing their sheets, oldest file first, read no further
+    // than their first bytes. Runs still alive are left alone; an empty or blank file is removed. A
+    // file that cannot be read now stays for a later start (logged).
     QList<Orphan> orphans() const;
-    // Deletes the files of orphans once they are reopened or refused; a damaged one is renamed to
-    // path + ".bad" instead, so its bytes are never lost.
+    // Deletes the files of orphans the user refused.
     static void discard(const QList<Orphan>& orphans);
     // Whether another running program holds a lock in this folder, so shares its settings file.
     bool otherRunAlive() const;

@@ -4,6 +4,29 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The files a job leaves behind when it is dropped: a renamed file stands for its own text.
+QStringList filesOf(const QStringList& replaced, const QString& from)
+{
+    QStringList files = replaced;
+    if (!from.isEmpty())
+        files.append(from);
+    return files;
+}
+
+void removeFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        QFile::remove(path);
+}
+
+} // namespace
+
 RecoveryWriter::RecoveryWriter(QObject* parent)
     : QObject(parent)
     , m_worker([this] { run(); })
@@ -20,23 +43,40 @@ RecoveryWriter::~RecoveryWriter()
     m_worker.join();
 }
 
-void RecoveryWriter::write(const QString& path, Content content)
+void RecoveryWriter::queue(const QString& path, Job job)
 {
-    Content replaced;
+    Job replaced;
     {
         std::lock_guard lock(m_mutex);
-        replaced = std::exchange(m_pending[path], std::move(content));
+        if (auto it = m_pending.find(path); it != m_pending.end()) {
+            // A newer text for the file holds whatever the waiting job would have taken over.
+            job.replaced += filesOf(it->replaced, it->from);
+            replaced = std::exchange(*it, std::move(job));
+        } else {
+            m_pending.insert(path, std::move(job));
+        }
     }
     m_wake.notify_one();
 }
 
+void RecoveryWriter::write(const QString& path, Content content, const QStringList& replaced)
+{
+    queue(path, Job{std::move(content), QString(), replaced});
+}
+
+void RecoveryWriter::adopt(const QString& path, const QString& from)
+{
+    queue(path, Job{nullptr, from, {}});
+}
+
 void RecoveryWriter::remove(const QString& path)
 {
-    Content dropped;
+    Job dropped;
     std::lock_guard lock(m_mutex);
     if (auto it = m_pending.find(path); it != m_pending.end()) {
         dropped = std::move(*it);
         m_pending.erase(it);
+        removeFiles(filesOf(dropped.replaced, dropped.from));
     }
     // The worker renames its finished file into place; removing before that would not stick.
     if (path == m_inFlight)
@@ -51,6 +91,18 @@ void RecoveryWriter::waitForIdle()
     m_idle.wait(lock, [this] { return m_pending.isEmpty() && m_inFlight.isEmpty(); });
 }
 
+bool RecoveryWriter::runJob(const QString& path, const Job& job, QString* error)
+{
+    if (job.content)
+        return platform::writeFileAtomically(path, job.content, platform::FileMode::Private, error);
+    // rename() replaces the target in one step, so the sheet always has one whole file.
+    if (std::rename(QFile::encodeName(job.from).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    *error = QStringLiteral("Renaming \"") + job.from + QStringLiteral("\" failed,message:")
+        + QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 void RecoveryWriter::run()
 {
     std::unique_lock lock(m_mutex);
@@ -60,20 +112,26 @@ void RecoveryWriter::run()
             return;
         auto next = m_pending.begin();
         const QString path = next.key();
-        Content content = std::move(*next);
+        Job job = std::move(*next);
         m_pending.erase(next);
         m_inFlight = path;
         m_removeInFlight = false;
         lock.unlock();
 
         QString error;
-        const bool ok = platform::writeFileAtomically(path, content, platform::FileMode::Private, &error);
-        content = nullptr;
+        const bool ok = runJob(path, job, &error);
+        // The files taken over go only once their text is safe in the new one.
+        if (ok)
+            removeFiles(job.replaced);
+        job.content = nullptr;
 
         lock.lock();
         const bool removed = m_removeInFlight;
-        if (removed)
+        if (removed) {
             QFile::remove(path);
+            if (!ok)
+                removeFiles(filesOf(job.replaced, job.from));
+        }
         m_inFlight.clear();
         if (!ok && !removed)
             emit failed(path, error);

@@ -24,6 +24,19 @@ void SheetRecovery::markChanged(TmyEditor* editor)
     m_timer.start();
 }
 
+void SheetRecovery::adopt(TmyEditor* editor, const QStringList& files, bool asRead)
+{
+    const auto slot = m_slots.constFind(editor);
+    if (slot == m_slots.constEnd() || files.isEmpty())
+        return;
+    // The load marked the text as changed; writing it again would only copy the file.
+    m_changed.remove(editor);
+    if (files.size() == 1 && asRead)
+        m_store.adopt(*slot, files.first());
+    else
+        m_store.saveLater(*slot, editor->Document().Lines().TakeSnapshot(), files);
+}
+
 void SheetRecovery::forget(TmyEditor* editor)
 {
     const auto slot = m_slots.constFind(editor);

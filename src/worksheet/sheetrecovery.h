@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 class RecoveryStore;
@@ -28,6 +29,10 @@ public:
     void flushAndWait();
     // Marks a text as changed (as an edit does) so the next flush writes it.
     void markChanged(TmyEditor* editor);
+    // The editor was just loaded with the text that `files` (kept by a run that died) hold: one file
+    // read as it was (`asRead`) becomes the editor's own as it is; otherwise the text is written and
+    // then they go.
+    void adopt(TmyEditor* editor, const QStringList& files, bool asRead);
 
 private:
     RecoveryStore& m_store;

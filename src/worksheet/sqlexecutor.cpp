@@ -10,8 +10,11 @@
 #include "worksheet/statementselect.h"
 #include "worksheet/workstationcommand.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -62,7 +65,8 @@ SqlExecutor::SqlExecutor(ExecutionHost& host, QObject* parent) : QObject(parent)
         if (!m_runner.isBusy())
             return;
         m_host.setStatusText(2, msecText(m_clock.elapsed()));
-        drain(m_run.showErrors, m_run.batch);
+        if (!m_drainQueued && !drain(m_run.showErrors, m_run.batch))
+            drainSoon();
     });
     connect(&m_runner, &StatementRunner::busyChanged, this, &SqlExecutor::busyChanged);
 }
@@ -278,8 +282,6 @@ void SqlExecutor::runChunk()
     m_host.detachResult();
     const bool updateMode = m_host.updateMode();
     const int fetchRows = m_host.fetchRows();
-    const bool showErrors = m_run.showErrors;
-    const bool batch = m_run.batch;
     Run* run = &m_run;
     const bool started = m_runner.start(
         [this, q, run, updateMode, fetchRows] {
@@ -331,11 +333,9 @@ void SqlExecutor::runChunk()
                 run->cancelled = true;
             }
         },
-        [this, showErrors, batch] {
+        [this] {
             m_run.ranMs = m_clock.elapsed();
-            drain(showErrors, batch);
-            m_host.attachResult();
-            step();
+            afterChunk();
         });
     if (!started)
         finishRun();
@@ -372,22 +372,63 @@ void SqlExecutor::deliver(StatementOutcome outcome)
 {
     std::lock_guard lock(m_outcomeLock);
     m_outcomes.push_back(std::move(outcome));
+    // A fast batch fills the queue long before the next tick: once enough wait, the window starts
+    // recording them beside the worker rather than after it.
+    if (m_outcomes.size() == NudgeAt)
+        m_runner.post([this] { drainSoon(); });
 }
 
-void SqlExecutor::drain(bool showErrors, bool batch)
+bool SqlExecutor::drain(bool showErrors, bool batch)
 {
-    std::vector<StatementOutcome> outcomes;
     {
         std::lock_guard lock(m_outcomeLock);
-        outcomes.swap(m_outcomes);
+        std::move(m_outcomes.begin(), m_outcomes.end(), std::back_inserter(m_recording));
+        m_outcomes.clear();
     }
-    if (outcomes.empty())
+    if (m_recording.empty())
+        return true;
+    QElapsedTimer slice;
+    slice.start();
+    int number = 0;
+    bool last = false;
+    // An error window opened by a record may run the event loop, and a slice with it.
+    while (!last && !m_recording.empty()) {
+        // Only the last of a slice reaches the status panels: the others would be overwritten at once.
+        last = m_recording.size() == 1 || slice.elapsed() >= SliceMs;
+        const StatementOutcome o = std::move(m_recording.front());
+        m_recording.pop_front();
+        number = o.number;
+        record(o, showErrors, batch, last);
+    }
+    if (batch && number > 0)
+        m_host.setProgress(number, int(m_run.pieces.size()));
+    return m_recording.empty();
+}
+
+void SqlExecutor::drainSoon()
+{
+    if (m_drainQueued)
         return;
-    // Only the last of a group reaches the status panels: the others would be overwritten at once.
-    for (size_t i = 0; i < outcomes.size(); ++i)
-        record(outcomes[i], showErrors, batch, i + 1 == outcomes.size());
-    if (batch)
-        m_host.setProgress(outcomes.back().number, int(m_run.pieces.size()));
+    m_drainQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_drainQueued = false;
+        if (!drain(m_run.showErrors, m_run.batch))
+            drainSoon();
+        else if (m_catchingUp)
+            afterChunk();
+    });
+}
+
+void SqlExecutor::afterChunk()
+{
+    // One slice per turn of the event loop: a slice already queued goes on from there.
+    m_catchingUp = m_drainQueued || !drain(m_run.showErrors, m_run.batch);
+    if (m_catchingUp) {
+        drainSoon();
+        return;
+    }
+    m_host.attachResult();
+    step();
 }
 
 void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch, bool panels)
@@ -657,6 +698,9 @@ void SqlExecutor::cancel()
 void SqlExecutor::wait()
 {
     m_runner.wait();
+    // What the worker finished is recorded before the run counts as ended.
+    while (m_catchingUp)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
 }
 
 bool SqlExecutor::runWork(std::function<void()> work, std::function<void(const QString&)> done, bool usesResult)

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -37,10 +38,15 @@ struct StatementOutcome {
 class SqlExecutor : public QObject {
     Q_OBJECT
 public:
+    // The longest the window's thread records outcomes before it lets other events in, so it keeps
+    // answering while thousands of a batch are logged.
+    static constexpr int SliceMs = 20;
+
     explicit SqlExecutor(ExecutionHost& host, QObject* parent = nullptr);
     ~SqlExecutor() override;
 
-    bool isBusy() const { return m_runner.isBusy(); }
+    // Also while the window still records what the worker has finished.
+    bool isBusy() const { return m_runner.isBusy() || m_catchingUp; }
     StatementRunner& runner() { return m_runner; }
 
     // Runs one statement. False when nothing started (blank text, busy, or the post question cancelled).
@@ -113,9 +119,16 @@ private:
     void runChunk();
     void record(const StatementOutcome& outcome, bool showErrors, bool batch, bool panels);
     // Outcomes from the worker wait here; the window takes them in groups (on its ticker and when the
-    // work ends), so a fast batch never wakes the window's thread once per statement.
+    // work ends), so a fast batch never wakes the window's thread once per statement, and records
+    // them in slices of SliceMs, one per turn of its event loop.
+    static constexpr size_t NudgeAt = 256;
     void deliver(StatementOutcome outcome);
-    void drain(bool showErrors, bool batch);
+    // Records one slice; true when nothing taken from the worker is left to record.
+    bool drain(bool showErrors, bool batch);
+    // Records the rest in slices, letting the window's events in between.
+    void drainSoon();
+    // The worker ended a chunk: once everything is recorded, the run goes on.
+    void afterChunk();
     void runCommand(const QString& text, int number);
     void finishRun();
     void setPanelsAtStart();
@@ -130,5 +143,8 @@ private:
     QElapsedTimer m_clock; // since the running work started
     std::mutex m_outcomeLock;
     std::vector<StatementOutcome> m_outcomes;
+    std::deque<StatementOutcome> m_recording; // taken from m_outcomes, not recorded yet
+    bool m_drainQueued = false;
+    bool m_catchingUp = false;
     StatementRunner m_runner; // last: stops the worker before the members it uses go
 };

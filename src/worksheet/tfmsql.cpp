@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
+#include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
@@ -815,23 +816,36 @@ void Tfmsql::saveEditorSequential()
         editorAt(i)->SetModified(false);
 }
 
-void Tfmsql::loadTexts(const QStringList& texts)
+void Tfmsql::openRecoveredTexts(const QStringList& files)
 {
-    for (const QString& text : texts) {
-        const bool reuse = currentEditor() && currentEditor()->Text().isEmpty();
-        if (!reuse && sheetCount() >= MaxSheets) {
-            // Beyond eight sheets the rest go at the end of the last one, so nothing is dropped.
-            currentEditor()->SetText(currentEditor()->Text() + QStringLiteral("\r\n\r\n") + text);
-        } else {
-            if (!reuse)
-                newSheet();
-            currentEditor()->SetText(text);
-        }
-        // A restored text was never saved by the user: closing asks about it as about typed text.
-        currentEditor()->SetModified(true);
-        if (m_recovery)
-            m_recovery->markChanged(currentEditor());
+    const bool reuse = currentEditor() && currentEditor()->Text().isEmpty();
+    const QList<QStringList> groups
+        = RecoveredTextLoader::group(files, MaxSheets - sheetCount() + (reuse ? 1 : 0));
+    QList<QPointer<TmyEditor>> editors;
+    for (int i = 0; i < groups.size(); ++i) {
+        if ((i > 0 || !reuse) && !newSheet())
+            break;
+        currentEditor()->SetReadOnly(true);
+        editors.append(currentEditor());
     }
+    auto* loader = new RecoveredTextLoader(groups, this);
+    loader->start([this, editors, groups](int group, RecoveredTextLoader::Text text) {
+        for (const QString& note : std::as_const(text.notes))
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("recovery"), note);
+        TmyEditor* editor = editors.value(group);
+        if (!editor)
+            return;
+        if (!text.error.isEmpty()) {
+            editor->SetReadOnly(false);
+            TSQLD01::AddErrorLog(kWindow, QStringLiteral("recovery"), text.error);
+            return;
+        }
+        editor->LoadPrepared(std::move(text.lines));
+        // A restored text was never saved by the user: closing asks about it as about typed text.
+        editor->SetModified(true);
+        if (m_recovery)
+            m_recovery->adopt(editor, groups.at(group), text.asRead);
+    });
 }
 
 void Tfmsql::flushRecovery()

@@ -102,8 +102,11 @@ public:
     void switchToSheet(int index);
     void renameSheet(int index);
     void saveEditorSequential();
-    // Opens `texts` in sheets of their own (the first one reuses an empty current sheet).
-    void loadTexts(const QStringList& texts);
+    // Opens the texts that recovery files of a run that died hold, in sheets of their own (the first
+    // reuses an empty current sheet; past eight sheets the rest join the last). The sheets show at
+    // once and stay read-only until their text, read off the window's thread, is in; each file then
+    // becomes its sheet's own. A sheet closed before that leaves its files for the next start.
+    void openRecoveredTexts(const QStringList& files);
     // Writes the pending recovery texts now and waits until they are in their files.
     void flushRecovery();
 

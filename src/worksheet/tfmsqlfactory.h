@@ -9,6 +9,8 @@ public:
     explicit TfmsqlFactory(const QString& programFolder);
 
     QWidget* createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error) override;
+    // Offers the recovered texts (OfferRecoveredTexts).
+    void offerAtStart(Tfmmain& main) override;
 
     RecoveryStore& recovery() { return m_recovery; }
 
@@ -16,6 +18,8 @@ private:
     RecoveryStore m_recovery;
 };
 
-// Asks whether to reopen the texts a previous run left behind; Yes opens them in an editor-only
-// worksheet, and either answer removes the old files. Returns the worksheet opened, or nullptr.
+// Asks whether to reopen the texts a previous run left behind, naming them from their files' sizes
+// and first lines. Open shows them in an editor-only worksheet, which loads them in the background;
+// Discard deletes them after a second question; Later, Esc or closing the box keeps them for the
+// next start. Returns the worksheet opened, or nullptr.
 QWidget* OfferRecoveredTexts(Tfmmain& main, TfmsqlFactory& factory);

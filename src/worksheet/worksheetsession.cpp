@@ -234,6 +234,7 @@ ActivityLogTarget WorksheetSession::activityTarget()
     ActivityLogTarget target;
     target.log = &m_activityLog;
     target.currentLogFile = &m_currentLogFile;
+    target.logWritten = &m_logWritten;
     target.logFilePattern = m_settings.logFileName.isEmpty() ? m_globals->logPattern : m_settings.logFileName;
     target.autosave = m_settings.autosave;
     target.databaseLabel = m_databaseLabel;

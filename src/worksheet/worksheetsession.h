@@ -134,6 +134,7 @@ private:
     QString m_serverVersion = QStringLiteral("9");
     QString m_activityLog;
     QString m_currentLogFile;
+    qsizetype m_logWritten = 0; // how much of the log its files hold
     QStringList m_users;
     QStringList m_passwords;
     RecentStatements m_recent;

@@ -8,11 +8,19 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 struct Worksheet {
     QString log;
     QString currentFile;
+    qsizetype written = 0;
     KeyDocument settings;
     ActivityLogTarget target;
 
@@ -20,6 +28,7 @@ struct Worksheet {
     {
         target.log = &log;
         target.currentLogFile = &currentFile;
+        target.logWritten = &written;
         target.logFilePattern = pattern;
         target.autosave = autosave;
         target.databaseLabel = QStringLiteral("ORCL(2)");
@@ -91,7 +100,7 @@ TEST(LogName, MarkersAreReplacedInAnyLetterCase)
     EXPECT_EQ(Ttools01::SafeFileName(QStringLiteral("a\\b*c?d\"e<f>g|h\ti j.k(3)")), QStringLiteral("a_b_c_d_e_f_g_h_i j.k(3)"));
 }
 
-TEST(ActivityLog, EntriesAndTheFileTheyRewrite)
+TEST(ActivityLog, EntriesAndTheFileTheyGoTo)
 {
     TempFolder dir;
     ErrorLog::reset();
@@ -105,6 +114,7 @@ TEST(ActivityLog, EntriesAndTheFileTheyRewrite)
     EXPECT_TRUE(first.match(ws.log).hasMatch()) << ws.log.toStdString();
     EXPECT_TRUE(ws.log.endsWith(QStringLiteral("|SQL|Fail|\"ORA-00900: invalid SQL statement\"|bad##\r\n")));
 
+    TSQLD01::WaitForActivityLogFiles();
     const QString file = dir.file("mylog_ORCL(2).log");
     EXPECT_EQ(ws.currentFile, file);
     EXPECT_EQ(QString::fromUtf8(dir.read("mylog_ORCL(2).log")), ws.log);
@@ -124,6 +134,7 @@ TEST(ActivityLog, WriteBackAndAutosaveDecideWhetherTheFileIsWritten)
         Worksheet ws(dir, QStringLiteral("ws.log"), QLatin1String(c.autosave));
         TSQLD01::AddActivityLog(ws.target, QStringLiteral("MSG"), QStringLiteral("LoginID:scott>>ORCL(2)"), TSQLD01::Info,
                                 QLatin1String(c.writeBack), QStringLiteral("Login"));
+        TSQLD01::WaitForActivityLogFiles();
         EXPECT_EQ(dir.exists("ws.log"), c.written) << c.writeBack << "/" << c.autosave;
     }
 }
@@ -136,9 +147,104 @@ TEST(ActivityLog, AMissingFolderFallsBackToTheDefaultNameAndLogsEachWrite)
     for (int i = 0; i < 2; ++i)
         TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("commit"), TSQLD01::Success,
                                 QStringLiteral("1"), QStringLiteral("0 record(s),0 msec(s)"));
+    TSQLD01::WaitForActivityLogFiles();
     EXPECT_EQ(ErrorLog::text().count(QLatin1String("usrloginstr:lastlog]:Directory (/nonexistent/folder) is not exist,")), 2);
     EXPECT_TRUE(ws.currentFile.startsWith(dir.folder()));
     EXPECT_TRUE(QFile::exists(ws.currentFile));
+}
+
+TEST(ActivityLog, TheFileIsAppendedWithEachEntryOnceAndANewNameStartsAfresh)
+{
+    // Each entry once rewrote the whole file, and with the default pattern (a name per second) each
+    // statement wrote a new file holding the whole log so far.
+    TempFolder dir;
+    ErrorLog::reset();
+    dir.write("a.log", "kept from before\r\n");
+    const QString a = dir.file("a.log");
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode(a);
+    Worksheet ws(dir, QStringLiteral("a.log"), QStringLiteral("1"));
+    const auto add = [&ws](const char* statement, const char* writeBack) {
+        TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QLatin1String(statement), TSQLD01::Success,
+                                QLatin1String(writeBack), QStringLiteral("1 record(s) affected,0 msec(s)"));
+    };
+    for (const char* statement : {"insert 1", "insert 2", "insert 3"})
+        add(statement, "1");
+    TSQLD01::WaitForActivityLogFiles();
+    EXPECT_EQ(QString::fromUtf8(dir.read("a.log")), QStringLiteral("kept from before\r\n") + ws.log);
+    EXPECT_EQ(inode(a), before) << "appended in place, never replaced";
+
+    // A new name: the new file holds what follows, the old one keeps what it had.
+    const qsizetype oldLength = ws.log.size();
+    ws.target.logFilePattern = QStringLiteral("b.log");
+    add("insert 4", "1");
+    // Entries not to be written wait for the next write that is allowed (the logout entry's).
+    add("insert 5", "0");
+    add("logout", "1");
+    TSQLD01::WaitForActivityLogFiles();
+    EXPECT_EQ(QString::fromUtf8(dir.read("b.log")), ws.log.mid(oldLength));
+    EXPECT_EQ(QString::fromUtf8(dir.read("a.log")), QStringLiteral("kept from before\r\n") + ws.log.left(oldLength));
+    EXPECT_EQ(ws.currentFile, dir.file("b.log"));
+    EXPECT_EQ(Ttools01::ReadValue(ws.settings, QStringLiteral("files"), QStringLiteral("lastlog")), dir.file("b.log"));
+    EXPECT_TRUE(ErrorLog::isBlank()) << ErrorLog::text().toStdString();
+}
+
+TEST(ActivityLog, TheCallerNeverWaitsForTheFile)
+{
+    // A pipe nobody reads yet stands for a disk that does not answer: opening it for writing waits.
+    TempFolder dir;
+    const QString path = dir.file("slow.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    Worksheet ws(dir, QStringLiteral("slow.log"), QStringLiteral("1"));
+    std::promise<void> returned;
+    QByteArray rescued;
+    std::thread watchdog([&path, &rescued, done = returned.get_future()] {
+        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            QFile pipe(path);
+            if (pipe.open(QIODevice::ReadOnly))
+                rescued = pipe.readAll();
+        }
+    });
+    TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("commit"), TSQLD01::Success,
+                            QStringLiteral("1"), QStringLiteral("0 record(s) affected,0 msec(s)"));
+    returned.set_value();
+    watchdog.join();
+    ASSERT_TRUE(rescued.isEmpty()) << "the entry was written on the caller's thread";
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the file was replaced instead of appended to";
+    QFile pipe(path);
+    ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(pipe.readAll()), ws.log);
+    TSQLD01::WaitForActivityLogFiles();
+}
+
+TEST(ActivityLog, AnAppendCutShortLeavesNoPartOfTheEntryAndIsLogged)
+{
+    // A file-size limit stands for a full disk: the write stops part-way.
+    TempFolder dir;
+    ErrorLog::reset();
+    dir.write("ws.log", "an entry from before##\r\n");
+    Worksheet ws(dir, QStringLiteral("ws.log"), QStringLiteral("1"));
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("insert into t values(1)"),
+                            TSQLD01::Success, QStringLiteral("1"), QStringLiteral("1 record(s) affected,0 msec(s)"));
+    TSQLD01::WaitForActivityLogFiles();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(dir.read("ws.log"), "an entry from before##\r\n");
+    EXPECT_TRUE(ErrorLog::text().contains(QStringLiteral("[fmsql-usrloginstr:lastlog,filename=") + dir.file("ws.log")
+                                          + QStringLiteral("]:File too large**")))
+        << ErrorLog::text().toStdString();
 }
 
 TEST(ActivityLog, PasswordsNeverReachTheLog)
@@ -148,6 +254,7 @@ TEST(ActivityLog, PasswordsNeverReachTheLog)
     TSQLD01::AddActivityLog(ws.target, QStringLiteral("SQL"), QStringLiteral("alter user scott identified by tiger"),
                             TSQLD01::Success, QStringLiteral("1"), QStringLiteral("0 records affected,1 msec(s)"));
     EXPECT_FALSE(ws.log.contains(QLatin1String("tiger")));
+    TSQLD01::WaitForActivityLogFiles();
     EXPECT_FALSE(dir.read("ws.log").contains("tiger"));
 }
 

@@ -41,6 +41,16 @@ DialogService::Answer ScriptedDialogs::ask(const QString& message, bool withCanc
     return m_answers.takeFirst();
 }
 
+int ScriptedDialogs::choose(const QString& message, const QStringList& captions, int escape)
+{
+    m_shown.append({QStringLiteral("choose"), message, captions.join(QLatin1Char('|'))});
+    if (m_choices.isEmpty()) {
+        ADD_FAILURE() << "unexpected question: " << message.toStdString();
+        return escape;
+    }
+    return m_choices.takeFirst();
+}
+
 bool ScriptedDialogs::inputBox(const QString& title, const QString& prompt, QString& value)
 {
     m_shown.append({QStringLiteral("input"), prompt, title});

@@ -10,9 +10,9 @@
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
-        QString kind;    // "error", "inform", "ask", "input", "open", "save"
+        QString kind;    // "error", "inform", "ask", "choose", "input", "open", "save"
         QString message; // message or prompt
-        QString title;
+        QString title;   // for "choose": the button captions joined by "|"
     };
 
     // Installs itself for the lifetime of the object.
@@ -21,6 +21,8 @@ public:
 
     // Queues the answers to the next questions, input boxes and file dialogs, in order.
     void answer(Answer a) { m_answers.append(a); }
+    // The button index `choose` returns; pass its `escape` value to stand for Esc or closing the box.
+    void choice(int index) { m_choices.append(index); }
     void input(const QString& text) { m_inputs.append(text); m_inputOk.append(true); }
     void cancelInput() { m_inputs.append(QString()); m_inputOk.append(false); }
     void fileName(const QString& path) { m_files.append(path); }
@@ -32,6 +34,7 @@ public:
     void showError(const QString& message, const QString& title) override;
     void inform(const QString& message) override;
     Answer ask(const QString& message, bool withCancel) override;
+    int choose(const QString& message, const QStringList& captions, int escape) override;
     bool inputBox(const QString& title, const QString& prompt, QString& value) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
@@ -41,6 +44,7 @@ private:
 
     QList<Shown> m_shown;
     QList<Answer> m_answers;
+    QList<int> m_choices;
     QStringList m_inputs;
     QList<bool> m_inputOk;
     QStringList m_files;

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ExecutorTest : public testing::Test {
@@ -499,6 +502,54 @@ TEST_F(ScriptedExecutorTest, CommitRollbackTagsAndMaskedPasswords)
     waitRun([&] { return executor.runStatement(QStringLiteral("select * from emp"), true); });
     EXPECT_EQ(host.logs.last().status, TSQLD01::Fail);
     EXPECT_EQ(host.errors.size(), 2);
+}
+
+TEST(ExecutorSlices, ALongBatchIsRecordedInSlicesSoTheWindowKeepsAnswering)
+{
+    // Recording an outcome (its log entry, its history record) costs the window's thread time; a
+    // batch's outcomes were once all recorded in one go, freezing the window for the whole batch.
+    testApplication();
+    struct SlowHost : TestHost {
+        using TestHost::TestHost;
+        void addActivityLog(const QString& kind, const QString& statement, int status, const QString& info) override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TestHost::addActivityLog(kind, statement, status, info);
+            ++sinceLastTurn;
+        }
+        int sinceLastTurn = 0;
+    };
+    TempFolder folder;
+    SlowHost host(localdb::openLocal(folder.file(QStringLiteral("local.db"))));
+    localdb::exec(*host.session(), QStringLiteral("create table b(v integer)"));
+    SqlExecutor executor(host);
+    constexpr int Statements = 300;
+    QString script;
+    for (int i = 0; i < Statements; ++i)
+        script += QStringLiteral("insert into b values(%1);\n").arg(i);
+
+    // Each turn of the event loop: the most outcomes recorded between two turns.
+    int mostInOneTurn = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        mostInOneTurn = std::max(mostInOneTurn, host.sinceLastTurn);
+        host.sinceLastTurn = 0;
+    });
+    turn.start();
+    QSignalSpy finished(&executor, &SqlExecutor::runFinished);
+    qsizetype loggedAtEnd = -1;
+    QObject::connect(&executor, &SqlExecutor::runFinished, [&] { loggedAtEnd = host.logs.size(); });
+    ASSERT_TRUE(executor.runBatch(script));
+    ASSERT_TRUE(finished.wait(60000));
+    turn.stop();
+
+    EXPECT_EQ(loggedAtEnd, Statements) << "the run ends once every outcome is recorded";
+    EXPECT_EQ(host.logs.last().statement, QStringLiteral("/*Tag:10_15_30,%1*/\ninsert into b values(%2)")
+                                              .arg(Statements).arg(Statements - 1));
+    // A slice is 20 ms and each outcome takes at least 2 ms here.
+    EXPECT_LE(mostInOneTurn, 3 * SqlExecutor::SliceMs / 2) << "outcomes recorded without letting the window answer";
+    EXPECT_EQ(host.progress.last(), QStringLiteral("0/0"));
 }
 
 // A tag holding "*/" ended its own comment, and the server received the rest of the tag as SQL.

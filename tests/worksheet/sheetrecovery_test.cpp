@@ -5,6 +5,8 @@
 #include "worksheet/recoverystore.h"
 #include "worksheet/sheetrecovery.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -42,4 +44,32 @@ TEST(SheetRecovery, TheFileHoldsTheEditedTextAndGoesWhenTheSheetIsForgotten)
     recovery.forget(&editor);
     store.waitForWrites();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(SheetRecovery, AReopenedTextTakesOverItsOldFilesWithoutWritingThemAgain)
+{
+    testApplication();
+    TempFolder dir;
+    dir.write("quillmate_recover_dead_1.txt", "select 1 from dual");
+    dir.write("quillmate_recover_dead_2.txt", "a");
+    dir.write("quillmate_recover_dead_3.txt", "b");
+    RecoveryStore store(dir.folder(), "run");
+    SheetRecovery recovery(store);
+    TmyEditor one;
+    TmyEditor joined;
+    recovery.watch(&one);
+    recovery.watch(&joined);
+
+    ASSERT_TRUE(one.LoadFromFile(dir.file("quillmate_recover_dead_1.txt")));
+    const QDateTime written = QFileInfo(dir.file("quillmate_recover_dead_1.txt")).lastModified();
+    recovery.adopt(&one, {dir.file("quillmate_recover_dead_1.txt")}, true);
+    joined.SetText("a\r\n\r\nb");
+    recovery.adopt(&joined, {dir.file("quillmate_recover_dead_2.txt"), dir.file("quillmate_recover_dead_3.txt")}, false);
+    recovery.flushAndWait();
+
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.txt"}),
+              (QStringList{"quillmate_recover_run_1.txt", "quillmate_recover_run_2.txt"}));
+    EXPECT_EQ(dir.read("quillmate_recover_run_1.txt"), "select 1 from dual");
+    EXPECT_EQ(QFileInfo(store.pathOf(1)).lastModified(), written) << "renamed, not written again";
+    EXPECT_EQ(dir.read("quillmate_recover_run_2.txt"), "a\r\n\r\nb");
 }

@@ -1,5 +1,6 @@
 // The worksheet window: set-up on a scripted Oracle session and on a real SQLite file, the
 // editor-only worksheet, the close question, sheets, Test Connection, the history hook and recovery.
+#include "app/childwindows.h"
 #include "app/mainmenus.h"
 #include "app/tfmmain.h"
 #include "app/windowlist.h"
@@ -211,7 +212,13 @@ TEST_F(WorksheetTest, ClosingAsksOnceAboutSheetsWithUnsavedText)
     sheet->newSheet();
     sheet->currentEditor()->InsertText("   \r\n");
     sheet->newSheet();
-    sheet->loadTexts({"restored text"});
+    dir.write("restored.txt", "restored text");
+    sheet->openRecoveredTexts({dir.file("restored.txt")});
+    QElapsedTimer waited;
+    waited.start();
+    while (sheet->currentEditor()->Text().isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(sheet->currentEditor()->Text(), "restored text");
     EXPECT_EQ(sheet->unsavedSheets(), (QStringList{sheet->sheetCaption(0), sheet->sheetCaption(2)}))
         << "blank text is nothing to lose";
 
@@ -473,25 +480,60 @@ TEST_F(WorksheetTest, ToolWindowsOpenByNameWithTheWorksheetsContext)
     EXPECT_EQ(dialogs.shownOf("inform")[1].message, "This function is not available yet! (FMSQLLOAD)");
 }
 
+namespace {
+
+// A program that dies with its worksheet open leaves the sheet's text in a recovery file.
+void leaveRecoveredText(Tfmmain& main, const TempFolder& dir, const QString& runId, const QString& text)
+{
+    RecoveryStore store(dir.folder(), runId);
+    auto* sheet = new Tfmsql(main, &store);
+    sheet->setUpWithoutDatabase(0);
+    sheet->currentEditor()->SetText(text);
+    emit sheet->currentEditor()->OnChange();
+    sheet->flushRecovery();
+    delete sheet;
+}
+
+// The recovered text is read off the window's thread: wait for it to reach the editor.
+bool waitForText(TmyEditor* editor, const QString& text)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (editor->Text() != text && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return editor->Text() == text;
+}
+
+QStringList recoveryFiles(const TempFolder& dir)
+{
+    return QDir(dir.path()).entryList({"quillmate_recover_*.txt"}, QDir::Files);
+}
+
+} // namespace
+
 TEST_F(WorksheetTest, AKilledProgramsSheetTextComesBackAtTheNextStart)
 {
-    {
-        RecoveryStore store(dir.folder(), "killed");
-        auto* sheet = new Tfmsql(*main, &store);
-        sheet->setUpWithoutDatabase(0);
-        sheet->currentEditor()->SetText("select 'typed' from dual");
-        emit sheet->currentEditor()->OnChange();
-        sheet->flushRecovery();
-        // No close: the program dies with the worksheet open.
-        delete sheet;
-    }
+    leaveRecoveredText(*main, dir, "killed", "select 'typed' from dual");
+    const QStringList kept = recoveryFiles(dir);
+    ASSERT_EQ(kept.size(), 1);
     TfmsqlFactory next(dir.folder());
-    dialogs.answer(DialogService::Answer::Yes);
+    dialogs.choice(0);
     auto* restored = static_cast<Tfmsql*>(OfferRecoveredTexts(*main, next));
     ASSERT_NE(restored, nullptr);
+    const auto asked = dialogs.shownOf("choose");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].message.contains("1. select 'typed' from dual  (24 bytes,")) << asked[0].message.toStdString();
+    EXPECT_EQ(asked[0].title, "&Open|&Later|&Discard...");
     EXPECT_EQ(restored->worksheetNumber(), 0);
-    EXPECT_EQ(restored->currentEditor()->Text(), "select 'typed' from dual");
+    ASSERT_TRUE(waitForText(restored->currentEditor(), "select 'typed' from dual"));
+    EXPECT_FALSE(restored->currentEditor()->ReadOnly());
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    // The old file became the sheet's own file under this run, without being written again.
+    restored->flushRecovery();
+    const QStringList now = recoveryFiles(dir);
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_FALSE(now.contains(kept[0]));
+    EXPECT_EQ(dir.read(now[0]), "select 'typed' from dual");
 
     // Closing it normally (the restored text was never saved: it asks first) leaves nothing to offer again.
     dialogs.answer(DialogService::Answer::Yes);
@@ -499,8 +541,77 @@ TEST_F(WorksheetTest, AKilledProgramsSheetTextComesBackAtTheNextStart)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TfmsqlFactory later(dir.folder());
     EXPECT_EQ(OfferRecoveredTexts(*main, later), nullptr);
-    ASSERT_EQ(dialogs.shownOf("ask").size(), 2);
-    EXPECT_TRUE(dialogs.shownOf("ask")[1].message.contains("never saved"));
+    EXPECT_EQ(dialogs.shownOf("choose").size(), 1);
+    ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
+    EXPECT_TRUE(dialogs.shownOf("ask")[0].message.contains("never saved"));
+}
+
+TEST_F(WorksheetTest, EscOnTheRecoveryQuestionKeepsTheTextsForTheNextStart)
+{
+    // Esc (or closing the box) once deleted every kept text; only a confirmed Discard may.
+    enum { Open, Later, Discard };
+    struct Case {
+        const char* what;
+        int choice;
+        DialogService::Answer confirm; // asked only after Discard
+        bool kept;
+    } cases[] = {
+        {"Esc or the close box", Later, DialogService::Answer::No, true},
+        {"Discard, then No", Discard, DialogService::Answer::No, true},
+        {"Discard, then Yes", Discard, DialogService::Answer::Yes, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        leaveRecoveredText(*main, folder, "killed", "select 1 from dual");
+        leaveRecoveredText(*main, folder, "crashed", QString(3000, u'x'));
+        ASSERT_EQ(recoveryFiles(folder).size(), 2);
+        dialogs.clear();
+        dialogs.choice(c.choice);
+        if (c.choice == Discard)
+            dialogs.answer(c.confirm);
+        TfmsqlFactory next(folder.folder());
+        EXPECT_EQ(OfferRecoveredTexts(*main, next), nullptr) << c.what;
+        EXPECT_EQ(recoveryFiles(folder).size(), c.kept ? 2 : 0) << c.what;
+        if (c.choice == Discard) {
+            ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
+            EXPECT_TRUE(dialogs.shownOf("ask")[0].message.contains("2 sheet(s), 2.9 kB in all"))
+                << dialogs.shownOf("ask")[0].message.toStdString();
+        }
+        // What was kept is offered again at the next start.
+        if (c.kept)
+            dialogs.choice(Later);
+        TfmsqlFactory again(folder.folder());
+        OfferRecoveredTexts(*main, again);
+        EXPECT_EQ(dialogs.shownOf("choose").size(), c.kept ? 2 : 1) << c.what;
+    }
+}
+
+TEST_F(WorksheetTest, TheRecoveryQuestionComesWhenTheWindowShowsAndBeforeTheLoginDialog)
+{
+    // Asked from its own queued call, the question ran the login dialog inside its wait, on top of it.
+    struct RecordingLogin : LoginService {
+        explicit RecordingLogin(const ScriptedDialogs& d) : dialogs(d) {}
+        int login(Tfmmain&, db::ConnectParams&) override
+        {
+            questionsBefore = int(dialogs.shownOf("choose").size());
+            return 0;
+        }
+        const ScriptedDialogs& dialogs;
+        int questionsBefore = -1;
+    };
+    leaveRecoveredText(*main, dir, "killed", "select 'typed' from dual");
+    auto login = std::make_unique<RecordingLogin>(dialogs);
+    RecordingLogin& asked = *login;
+    main->setLoginService(std::move(login));
+    main->setWorksheetFactory(std::make_unique<TfmsqlFactory>(dir.folder()));
+    dialogs.choice(1); // Later
+    main->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (asked.questionsBefore < 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(asked.questionsBefore, 1);
+    EXPECT_EQ(recoveryFiles(dir).size(), 1);
 }
 
 TEST_F(WorksheetTest, LineNumbersPastSixDigitsAreShownWhole)

@@ -7,6 +7,7 @@
 #include "platform/atomicfile.h"
 #include "worksheet/connectionsettings.h"
 #include "worksheet/databaselabel.h"
+#include "worksheet/recoveredtextloader.h"
 #include "worksheet/recoverystore.h"
 #include "worksheet/recoverywriter.h"
 #include "worksheet/sharedfolder.h"
@@ -144,7 +145,8 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
     RecoveryStore next(dir.folder(), "run3");
     found = next.orphans();
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0].text, QString::fromUtf8("select '中' from dual"));
+    EXPECT_EQ(found[0].firstLine, QString::fromUtf8("select '中' from dual"));
+    EXPECT_EQ(found[0].bytes, QByteArray("select '中' from dual").size());
     RecoveryStore::discard(found);
     EXPECT_TRUE(next.orphans().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList({"*.lock"}), QStringList{"quillmate_recover_run3.lock"})
@@ -156,19 +158,21 @@ TEST(RecoveryStore, TextsOfARunThatDiedAreOfferedAndLiveRunsAreLeftAlone)
 TEST(RecoveryStore, AFileCutInsideItsLastCharacterComesBackWithOneReplacementAndIsKept)
 {
     TempFolder dir;
-    ErrorLog::reset();
     const QByteArray cut = QStringLiteral("select '中文' from dual").toUtf8() + "\xe4\xb8";
+    const QString path = dir.file("quillmate_recover_dead_1.txt");
     dir.write("quillmate_recover_dead_1.txt", cut);
     RecoveryStore next(dir.folder(), "run");
     const QList<RecoveryStore::Orphan> found = next.orphans();
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0].text, QStringLiteral("select '中文' from dual\uFFFD"));
-    EXPECT_TRUE(found[0].damaged);
-    EXPECT_TRUE(
-        ErrorLog::text().contains(dir.file("quillmate_recover_dead_1.txt") + " holds 2 byte(s) that are not UTF-8"))
-        << ErrorLog::text().toStdString();
-    RecoveryStore::discard(found);
-    EXPECT_TRUE(next.orphans().isEmpty());
+    EXPECT_EQ(found[0].firstLine, QStringLiteral("select '中文' from dual")) << "the cut character is left out";
+
+    RecoveredTextLoader::Text text = RecoveredTextLoader::read({path});
+    TSkyStringList lines;
+    lines.LoadPrepared(std::move(text.lines));
+    EXPECT_EQ(lines.GetTextStr(), QStringLiteral("select '中文' from dual\uFFFD"));
+    EXPECT_FALSE(text.asRead) << "the sheet's file gets the text, not the damaged bytes";
+    ASSERT_EQ(text.notes.size(), 1);
+    EXPECT_TRUE(text.notes[0].startsWith(path + " holds 2 byte(s) that are not UTF-8")) << text.notes[0].toStdString();
     EXPECT_EQ(dir.read("quillmate_recover_dead_1.txt.bad"), cut) << "the bytes are never lost";
 }
 
@@ -319,4 +323,58 @@ TEST(RecoveryWriter, AFailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_EQ(failed[0][0].toString(), dir.file("missing/sheet.txt"));
     EXPECT_EQ(failed[1][0].toString(), path);
     EXPECT_EQ(contentOf(path), "kept");
+}
+
+TEST(RecoveryWriter, AnAdoptedFileBecomesTheSheetsAndNeverOutlivesIt)
+{
+    // Each way a reopened text's old file can meet later work on the sheet: it must end up either as
+    // the sheet's file or gone, never left over to be offered again at the next start.
+    struct Case {
+        const char* what;
+        bool newerWrite;  // a newer text replaces the adoption before it runs
+        bool removed;     // the sheet is closed normally
+        const char* sheet; // the sheet's file afterwards (nullptr: none)
+    } cases[] = {
+        {"adopted", false, false, "old text"},
+        {"a newer text waits", true, false, "newer"},
+        {"closed before it ran", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const QString path = dir.file("sheet.txt");
+        const QString old = dir.file("dead_run.txt");
+        dir.write("dead_run.txt", "old text");
+        RecoveryWriter writer;
+        HeldWrite held;
+        // Keep the worker busy so the adoption is still waiting when the rest happens.
+        writer.write(dir.file("other.txt"), held.content("busy"));
+        held.started.get_future().wait();
+        writer.adopt(path, old);
+        if (c.newerWrite)
+            writer.write(path, [](QIODevice& file) { return file.write("newer") > 0; });
+        if (c.removed)
+            writer.remove(path);
+        held.release.set_value();
+        writer.waitForIdle();
+        EXPECT_FALSE(QFile::exists(old)) << c.what;
+        if (c.sheet)
+            EXPECT_EQ(contentOf(path), c.sheet) << c.what;
+        else
+            EXPECT_FALSE(QFile::exists(path)) << c.what;
+    }
+}
+
+TEST(RecoveryWriter, FilesATextTakesOverGoOnlyOnceItIsWritten)
+{
+    TempFolder dir;
+    dir.write("a.txt", "a");
+    dir.write("b.txt", "b");
+    RecoveryWriter writer;
+    writer.write(dir.file("sheet.txt"), [](QIODevice&) { return false; }, {dir.file("a.txt"), dir.file("b.txt")});
+    writer.waitForIdle();
+    EXPECT_TRUE(QFile::exists(dir.file("a.txt")) && QFile::exists(dir.file("b.txt"))) << "the write failed";
+    writer.write(dir.file("sheet.txt"), [](QIODevice& file) { return file.write("a\r\n\r\nb") > 0; },
+                 {dir.file("a.txt"), dir.file("b.txt")});
+    writer.waitForIdle();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.txt"});
 }

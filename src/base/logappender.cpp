@@ -1,0 +1,142 @@
+#include "base/logappender.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Appends `bytes` to the file with plain system calls (the worker may outlive the program's other
+// services at exit). Returns 0 or the system's error number. A write cut short leaves no part of
+// a record behind: the file goes back to its size before them, unless another program appended
+// after them meanwhile.
+int appendBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    off_t start = -1;
+    int code = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            code = written < 0 ? errno : ENOSPC;
+            break;
+        }
+        // Every write of a file opened for appending lands at its end.
+        if (start < 0)
+            start = ::lseek(fd, 0, SEEK_CUR) - written;
+        data += written;
+        left -= written;
+    }
+    struct stat info {};
+    if (code != 0 && start >= 0 && ::fstat(fd, &info) == 0 && info.st_size == ::lseek(fd, 0, SEEK_CUR)) {
+        // The append is reported failed either way; nothing more can be done if this fails too.
+        const int truncated = ::ftruncate(fd, start);
+        (void)truncated;
+    }
+    ::close(fd);
+    return code;
+}
+
+} // namespace
+
+LogAppender::LogAppender()
+    : m_worker([this] { run(); })
+{
+}
+
+LogAppender::~LogAppender()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();
+}
+
+LogAppender& LogAppender::activityLogs()
+{
+    static LogAppender appender;
+    return appender;
+}
+
+void LogAppender::append(const QString& path, QByteArray bytes)
+{
+    bool wake;
+    QByteArray name = QFile::encodeName(path);
+    {
+        std::lock_guard lock(m_mutex);
+        // Only a worker that ran out of records sleeps; one still writing takes these next.
+        wake = m_waiting.empty() && !m_writing;
+        m_waiting.push_back({std::move(name), std::move(bytes)});
+    }
+    if (wake)
+        m_wake.notify_one();
+}
+
+void LogAppender::waitForIdle()
+{
+    std::unique_lock lock(m_mutex);
+    ++m_waiters;
+    m_wake.notify_one();
+    m_idle.wait(lock, [this] { return m_waiting.empty() && !m_writing; });
+    --m_waiters;
+}
+
+QList<LogAppender::Failure> LogAppender::takeFailures()
+{
+    std::vector<Failed> failed;
+    {
+        std::lock_guard lock(m_mutex);
+        failed = std::exchange(m_failures, {});
+    }
+    QList<Failure> failures;
+    for (const Failed& f : failed)
+        failures.append({QFile::decodeName(f.path), QString::fromLocal8Bit(std::strerror(f.code))});
+    return failures;
+}
+
+void LogAppender::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        if (m_waiting.empty())
+            return;
+        // Records come in bursts (a batch logs thousands a second): gathering them for a moment
+        // makes one append of many instead of a wake-up and an append each.
+        m_wake.wait_for(lock, std::chrono::milliseconds(GatherMs), [this] { return m_stopping || m_waiters > 0; });
+        std::vector<Record> records = std::exchange(m_waiting, {});
+        m_writing = true;
+        lock.unlock();
+
+        std::vector<Failed> failures;
+        for (size_t i = 0; i < records.size();) {
+            // Records for the same file in a row become one append.
+            QByteArray bytes = std::move(records[i].bytes);
+            size_t next = i + 1;
+            for (; next < records.size() && records[next].path == records[i].path; ++next)
+                bytes += records[next].bytes;
+            if (const int code = appendBytes(records[i].path, bytes))
+                failures.push_back({records[i].path, code});
+            i = next;
+        }
+
+        lock.lock();
+        std::move(failures.begin(), failures.end(), std::back_inserter(m_failures));
+        m_writing = false;
+        m_idle.notify_all();
+    }
+}
