@@ -1,55 +1,12 @@
 #include "base/logappender.h"
 
+#include "platform/textfile.h"
+
 #include <QFile>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Appends `bytes` to the file with plain system calls (the worker may outlive the program's other
-// services at exit). Returns 0 or the system's error number. A write cut short leaves no part of
-// a record behind: the file goes back to its size before them, unless another program appended
-// after them meanwhile.
-int appendBytes(const QByteArray& path, const QByteArray& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    off_t start = -1;
-    int code = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            code = written < 0 ? errno : ENOSPC;
-            break;
-        }
-        // Every write of a file opened for appending lands at its end.
-        if (start < 0)
-            start = ::lseek(fd, 0, SEEK_CUR) - written;
-        data += written;
-        left -= written;
-    }
-    struct stat info {};
-    if (code != 0 && start >= 0 && ::fstat(fd, &info) == 0 && info.st_size == ::lseek(fd, 0, SEEK_CUR)) {
-        // The append is reported failed either way; nothing more can be done if this fails too.
-        const int truncated = ::ftruncate(fd, start);
-        (void)truncated;
-    }
-    ::close(fd);
-    return code;
-}
-
-} // namespace
 
 LogAppender::LogAppender()
     : m_worker([this] { run(); })
@@ -129,7 +86,7 @@ void LogAppender::run()
             size_t next = i + 1;
             for (; next < records.size() && records[next].path == records[i].path; ++next)
                 bytes += records[next].bytes;
-            if (const int code = appendBytes(records[i].path, bytes))
+            if (const int code = platform::appendWhole(records[i].path, bytes, true, platform::FileMode::Private))
                 failures.push_back({records[i].path, code});
             i = next;
         }

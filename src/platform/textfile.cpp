@@ -2,6 +2,12 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -120,18 +126,47 @@ bool writeLines(const QString& path, const QStringList& lines, FileMode mode, QS
     return writeFileAtomically(path, joinCrLf(lines), mode, error);
 }
 
+int appendWhole(const QByteArray& encodedPath, const QByteArray& bytes, bool create, FileMode mode)
+{
+    int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
+    if (create)
+        flags |= O_CREAT;
+    const int fd = ::open(encodedPath.constData(), flags, mode == FileMode::Private ? 0600 : 0666);
+    if (fd < 0)
+        return errno;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    off_t start = -1;
+    int code = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            code = written < 0 ? errno : ENOSPC;
+            break;
+        }
+        // Every write of a file opened for appending lands at its end: the offset after the first one,
+        // less what it wrote, is where these bytes begin.
+        if (start < 0)
+            start = ::lseek(fd, 0, SEEK_CUR) - written;
+        data += written;
+        left -= written;
+    }
+    struct stat info {};
+    if (code != 0 && start >= 0 && ::fstat(fd, &info) == 0 && info.st_size == ::lseek(fd, 0, SEEK_CUR)) {
+        // The append is reported failed either way; nothing more can be done if this fails too.
+        const int truncated = ::ftruncate(fd, start);
+        (void)truncated;
+    }
+    ::close(fd);
+    return code;
+}
+
 bool appendToFile(const QString& path, const QByteArray& bytes, FileMode mode, QString* error)
 {
-    QFile file(path);
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (mode == FileMode::Private && !existed)
-        file.setPermissions(kPrivate);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        setError(error, file.errorString());
+    if (const int code = appendWhole(QFile::encodeName(path), bytes, true, mode)) {
+        setError(error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)));
         return false;
     }
     return true;

@@ -41,8 +41,16 @@ bool writeFileAtomically(const QString& path, const std::function<bool(QIODevice
 // Writes lines joined and ended by CR LF, atomically.
 bool writeLines(const QString& path, const QStringList& lines, FileMode mode, QString* error = nullptr);
 
-// Appends bytes to the file, creating it (with `mode`) when missing.
+// Appends bytes to the file, creating it (with `mode`) when missing. A write cut short (a full disk)
+// leaves no part of them behind.
 bool appendToFile(const QString& path, const QByteArray& bytes, FileMode mode, QString* error = nullptr);
+
+// The system calls under every append of whole records (history, activity and error logs), usable on any
+// thread and late at exit: opens `encodedPath` for appending (creating it with `mode` when `create`), writes
+// all of `bytes` and closes it. Returns 0 or the system's error number (ENOENT for a missing file that is
+// not to be created). A write cut short truncates the file back to its size before them, so a half record
+// never glues itself to the next one, unless another program appended after them meanwhile.
+int appendWhole(const QByteArray& encodedPath, const QByteArray& bytes, bool create, FileMode mode);
 
 // Creates an empty file when it is missing.
 bool createEmptyFile(const QString& path, FileMode mode, QString* error = nullptr);
