@@ -584,7 +584,7 @@ QStringList Tfmsql::unsavedSheets() const
     for (int i = 0; i < sheetCount(); ++i) {
         const TmyEditor* editor = editorAt(i);
         if (editor->Modified() && !Ttools01::TrimText(editor->Text()).isEmpty())
-            captions.append(sheetCaption(i));
+            captions.append(Ttools01::TrimText(sheetCaption(i)));
     }
     return captions;
 }

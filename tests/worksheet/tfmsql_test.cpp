@@ -219,7 +219,8 @@ TEST_F(WorksheetTest, ClosingAsksOnceAboutSheetsWithUnsavedText)
     while (sheet->currentEditor()->Text().isEmpty() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(sheet->currentEditor()->Text(), "restored text");
-    EXPECT_EQ(sheet->unsavedSheets(), (QStringList{sheet->sheetCaption(0), sheet->sheetCaption(2)}))
+    EXPECT_EQ(sheet->unsavedSheets(), (QStringList{Ttools01::TrimText(sheet->sheetCaption(0)),
+                                                Ttools01::TrimText(sheet->sheetCaption(2))}))
         << "blank text is nothing to lose";
 
     for (DialogService::Answer refusal : {DialogService::Answer::No, DialogService::Answer::Cancel}) {
@@ -227,7 +228,7 @@ TEST_F(WorksheetTest, ClosingAsksOnceAboutSheetsWithUnsavedText)
         dialogs.answer(refusal);
         EXPECT_FALSE(closeWindow(*sheet));
         ASSERT_EQ(dialogs.shownOf("ask").size(), 1);
-        EXPECT_TRUE(dialogs.shownOf("ask")[0].message.contains(sheet->sheetCaption(2)));
+        EXPECT_TRUE(dialogs.shownOf("ask")[0].message.contains(Ttools01::TrimText(sheet->sheetCaption(2)) + ". "));
         EXPECT_TRUE(driver.sentTexts().isEmpty()) << "the session is left alone";
         EXPECT_TRUE(sheet->context().session()->isConnected());
     }
