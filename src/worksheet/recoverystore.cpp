@@ -127,10 +127,7 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
         if (liveRuns.contains(runId))
             continue;
         if (!deadRuns.contains(runId)) {
-            // Taking a run's lock succeeds only when its program is gone.
-            QLockFile lock(lockPath(runId));
-            lock.setStaleLockTime(0);
-            if (!lock.tryLock(0)) {
+            if (runAlive(lockPath(runId))) {
                 liveRuns.append(runId);
                 continue;
             }
@@ -152,16 +149,20 @@ QList<RecoveryStore::Orphan> RecoveryStore::orphans() const
     }
     // Lock files of runs that ended with nothing to keep: taking the lock and letting it go
     // removes them.
-    const QStringList locks = QDir(m_folder).entryList({kPrefix + QStringLiteral("*.lock")}, QDir::Files);
-    for (const QString& name : locks) {
-        const QString runId = name.mid(kPrefix.size(), name.size() - kPrefix.size() - 5);
-        if (liveRuns.contains(runId))
-            continue;
-        QLockFile lock(lockPath(runId));
-        lock.setStaleLockTime(0);
-        lock.tryLock(0);
+    for (const QString& runId : lockedRuns()) {
+        if (!liveRuns.contains(runId))
+            runAlive(lockPath(runId));
     }
     return found;
+}
+
+QStringList RecoveryStore::lockedRuns() const
+{
+    QStringList runs;
+    const QString suffix = QStringLiteral(".lock");
+    for (const QString& name : QDir(m_folder).entryList({kPrefix + QLatin1Char('*') + suffix}, QDir::Files))
+        runs.append(name.mid(kPrefix.size(), name.size() - kPrefix.size() - suffix.size()));
+    return runs;
 }
 
 void RecoveryStore::discard(const QList<Orphan>& orphans)
@@ -172,13 +173,7 @@ void RecoveryStore::discard(const QList<Orphan>& orphans)
 
 bool RecoveryStore::otherRunAlive() const
 {
-    const QStringList locks = QDir(m_folder).entryList({kPrefix + QStringLiteral("*.lock")}, QDir::Files);
-    for (const QString& name : locks) {
-        const QString runId = name.mid(kPrefix.size(), name.size() - kPrefix.size() - 5);
-        if (runId == m_runId)
-            continue;
-        if (runAlive(lockPath(runId)))
-            return true;
-    }
-    return false;
+    const QStringList runs = lockedRuns();
+    return std::any_of(runs.begin(), runs.end(),
+                       [this](const QString& runId) { return runId != m_runId && runAlive(lockPath(runId)); });
 }

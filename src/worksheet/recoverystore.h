@@ -63,6 +63,8 @@ public:
 
 private:
     QString lockPath(const QString& runId) const;
+    // The runs, live or dead, whose lock files are in the folder.
+    QStringList lockedRuns() const;
 
     QString m_folder;
     QString m_runId;
