@@ -47,11 +47,9 @@ QString msecText(qint64 ms)
     return MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(ms)});
 }
 
-QString countText(const StatementOutcome& o)
+QString numbered(QString text, qint64 number)
 {
-    if (o.kind == StatementOutcome::Kind::Query)
-        return MessageText("fmsql.records", "<1> record(s)", {QString::number(o.count)});
-    return MessageText("fmsql.recordsaffected", "<1> record(s) affected", {QString::number(o.count)});
+    return text.replace(QLatin1String("<1>"), QString::number(number));
 }
 
 } // namespace
@@ -235,12 +233,26 @@ QString SqlExecutor::batchTagProblem(const QString& tag)
 QString SqlExecutor::Run::pieceText(int index) const
 {
     const QString& piece = pieces.at(index);
-    return batch ? QStringLiteral("/*Tag:%1,%2*/").arg(tag).arg(index + 1) + piece : piece;
+    if (!batch)
+        return piece;
+    const QString number = QString::number(index + 1);
+    QString text;
+    text.reserve(10 + tag.size() + number.size() + piece.size());
+    text += QLatin1String("/*Tag:");
+    text += tag;
+    text += u',';
+    text += number;
+    text += QLatin1String("*/");
+    text += piece;
+    return text;
 }
 
 bool SqlExecutor::startRun(Run run)
 {
     m_run = std::move(run);
+    m_run.recordsText = MessageText("fmsql.records", "<1> record(s)");
+    m_run.affectedText = MessageText("fmsql.recordsaffected", "<1> record(s) affected");
+    m_run.msecsText = MessageText("fmsql.msecs", "<1> msec(s)");
     if (!askToPost()) {
         m_run = Run();
         return false;
@@ -457,8 +469,8 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     // A long list of random numbers goes to the editor; the panel keeps its first line.
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
         ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
-        : countText(o);
-    const QString panel2 = msecText(o.elapsedMs);
+        : numbered(o.kind == StatementOutcome::Kind::Query ? m_run.recordsText : m_run.affectedText, o.count);
+    const QString panel2 = numbered(m_run.msecsText, o.elapsedMs);
     if (panels) {
         m_host.setStatusText(1, panel1);
         m_host.setStatusText(2, panel2);

@@ -108,6 +108,8 @@ private:
         QString lastError;
         bool cancelled = false; // Cancel ended the run before its last piece
         qint64 ranMs = 0;       // milliseconds from the start to the end of the last work on the worker
+        // The panels' texts, translated once a run: a batch shows them for every statement.
+        QString recordsText, affectedText, msecsText;
 
         // The piece as sent: in a batch, behind a comment with the tag and its place.
         QString pieceText(int index) const;
