@@ -330,6 +330,10 @@ void SqlExecutor::runChunk()
                 }
                 StatementOutcome o = execute(*q, text, keyword, updateMode, fetchRows);
                 o.number = index + 1;
+                // The window makes the text again from the run: a string made on this thread and freed on
+                // the window's would make both threads take this thread's heap lock for each statement,
+                // which halves the rate of a batch of short statements.
+                o.text = QString();
                 ++run->executed;
                 if (!o.error.isEmpty()) {
                     ++run->errors;
@@ -377,7 +381,7 @@ void SqlExecutor::runCommand(const QString& text, int number)
         m_host.appendToEditor(r.text);
     if (m_run.batch)
         m_host.setProgress(number, int(m_run.pieces.size()));
-    record(o, m_run.showErrors, m_run.batch, true);
+    record(std::move(o), m_run.showErrors, m_run.batch, true);
 }
 
 void SqlExecutor::deliver(StatementOutcome outcome)
@@ -407,10 +411,10 @@ bool SqlExecutor::drain(bool showErrors, bool batch)
     while (!last && !m_recording.empty()) {
         // Only the last of a slice reaches the status panels: the others would be overwritten at once.
         last = m_recording.size() == 1 || slice.elapsed() >= SliceMs;
-        const StatementOutcome o = std::move(m_recording.front());
+        StatementOutcome o = std::move(m_recording.front());
         m_recording.pop_front();
         number = o.number;
-        record(o, showErrors, batch, last);
+        record(std::move(o), showErrors, batch, last);
     }
     if (batch && number > 0)
         m_host.setProgress(number, int(m_run.pieces.size()));
@@ -443,8 +447,10 @@ void SqlExecutor::afterChunk()
     step();
 }
 
-void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch, bool panels)
+void SqlExecutor::record(StatementOutcome o, bool showErrors, bool batch, bool panels)
 {
+    if (o.text.isNull())
+        o.text = m_run.pieceText(o.number - 1);
     const QString masked = MaskPasswords(o.text);
     if (panels)
         m_host.setLastStatement(o.text);

@@ -119,7 +119,7 @@ private:
     bool startRun(Run run);
     void step();
     void runChunk();
-    void record(const StatementOutcome& outcome, bool showErrors, bool batch, bool panels);
+    void record(StatementOutcome outcome, bool showErrors, bool batch, bool panels);
     // Outcomes from the worker wait here; the window takes them in groups (on its ticker and when the
     // work ends), so a fast batch never wakes the window's thread once per statement, and records
     // them in slices of SliceMs, one per turn of its event loop.
