@@ -13,7 +13,7 @@
 #include "db/session.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
-#include "worksheet/serverversion.h"
+#include "dictionary/dictionary.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kVersionSql = QString::fromLatin1(kServerVersionSql);
+const QString kVersionSql = QString::fromLatin1(TSQLD01::kServerVersionSql);
 
 class WorksheetTest : public ::testing::Test {
 protected:
