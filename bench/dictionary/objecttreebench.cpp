@@ -33,10 +33,15 @@ const QString& viewsDatabase()
     file = dir.filePath(QStringLiteral("views.db"));
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    std::string sql = "begin;";
-    for (int i = 0; i < Objects; ++i)
-        sql += "create view v" + std::to_string(i) + " as select " + std::to_string(i) + " n;";
-    sql += "commit;";
+    // Each CREATE VIEW costs time in proportion to the views before it, so 50,000 of them would take
+    // minutes; the schema rows go in directly instead (a view has no pages), and the file checks out
+    // as a whole database.
+    const std::string sql = "PRAGMA writable_schema=ON;"
+                            "insert into sqlite_schema(type,name,tbl_name,rootpage,sql) "
+                            "with recursive n(i) as (select 0 union all select i+1 from n where i<"
+        + std::to_string(Objects - 1)
+        + ") select 'view','v'||i,'v'||i,0,'CREATE VIEW v'||i||' AS SELECT '||i||' n' from n;"
+          "PRAGMA writable_schema=OFF;";
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::fprintf(stderr, "cannot make the views: %s\n", err);
