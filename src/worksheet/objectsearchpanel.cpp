@@ -57,7 +57,7 @@ protected:
         QStyle* style = QApplication::style();
         switch (image.toInt()) {
         case ObjectTreeModel::OwnerImage:
-            option->icon = style->standardIcon(QStyle::SP_DirHomeIcon);
+            option->icon = style->standardIcon(QStyle::SP_DriveHDIcon);
             break;
         case ObjectTreeModel::TypeImage:
             option->icon = style->standardIcon(QStyle::SP_DirIcon);
@@ -141,10 +141,14 @@ ObjectSearchPanel::ObjectSearchPanel(WorksheetContext& context, QWidget* parent)
         edsndata->setCursorPosition(at);
     });
     findRow->addWidget(edsndata, 1);
+    // Beside its text box rather than in the tool bar, where a narrow panel would fold both away.
+    tbsdata = named(new QToolButton(this), "tbsdata");
+    tbsdata->setText(QStringLiteral("Search from the Result"));
+    findRow->addWidget(tbsdata);
     layout->addLayout(findRow);
 
     edfilter = named(new QLineEdit(this), "edfilter");
-    edfilter->setPlaceholderText(QStringLiteral("Filter"));
+    edfilter->setPlaceholderText(MessageText("fmsql.objectfilter", "Filter the tree by name"));
     edfilter->setClearButtonEnabled(true);
     layout->addWidget(edfilter);
 
@@ -184,10 +188,14 @@ void ObjectSearchPanel::useActions(const std::function<QAction*(const QString& n
         if (QAction* a = action(QString::fromLatin1(name)))
             obar->addAction(a);
     }
-    obar->addWidget(edsndata);
     if (QAction* a = action(QStringLiteral("acsdata")))
-        obar->addAction(a);
+        tbsdata->setDefaultAction(a);
     updateDescribeButton();
+}
+
+QSize ObjectSearchPanel::sizeHint() const
+{
+    return {300, QWidget::sizeHint().height()};
 }
 
 QString ObjectSearchPanel::rangeView(int range) const

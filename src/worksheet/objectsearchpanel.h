@@ -51,6 +51,8 @@ public:
     QTreeView* tree() const { return tvmain; }
     // Whether Description applies to the chosen node.
     bool canDescribe() const { return m_describable; }
+    // A side panel's width: the editor keeps the room; the tool bar folds what does not fit.
+    QSize sizeHint() const override;
 
 private:
     void chooseNode();
@@ -71,6 +73,7 @@ private:
     QToolBar* obar = nullptr;
     QToolButton* tbdesc = nullptr;
     QLineEdit* edsndata = nullptr;
+    QToolButton* tbsdata = nullptr;
     QLineEdit* edfilter = nullptr;
     QTreeView* tvmain = nullptr;
 };
