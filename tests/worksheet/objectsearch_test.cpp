@@ -1,6 +1,8 @@
 // The object search panel and compiling: the search text's syntax, the tree model (checked by Qt's model
 // tester), Search from the Result, the panel on a real SQLite file and on the scripted Oracle driver,
 // the names for the input assistant, and compiling an object.
+#include "app/tfmmain.h"
+#include "app/toolregistry.h"
 #include "common/guitest.h"
 #include "common/localdb.h"
 #include "common/recordingcontext.h"
@@ -9,11 +11,15 @@
 #include "common/tempfolder.h"
 #include "db/query.h"
 #include "db/session.h"
+#include "editor/tmyeditor.h"
 #include "worksheet/objectcompile.h"
 #include "worksheet/objectsearch.h"
 #include "worksheet/objectsearchpanel.h"
+#include "worksheet/tfmsql.h"
 
 #include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -378,6 +384,52 @@ TEST_F(OraclePanel, ATypeBodyCompilesAsItsType)
     driver.onError("ALTER VIEW \"SCOTT\".\"V\" COMPILE", "ORA-04063: view has errors", 4063);
     EXPECT_FALSE(CompileObjectFor(context, "SCOTT", "VIEW", "V"));
     EXPECT_TRUE(dialogs.shownOf("inform").isEmpty()) << "the statement's failure is the runner's to show";
+}
+
+// The worksheet hosts the panel: its commands reach it, the listing becomes the last statement, and
+// Description and Compile Invalid Object open their windows by name once those exist.
+TEST(ObjectPanelInWorksheet, CommandsReachThePanelAndItsWindows)
+{
+    testApplication();
+    TempFolder dir;
+    ScriptedDialogs dialogs;
+    Tfmmain::Options options;
+    options.showSplash = false;
+    Tfmmain main(dir.folder(), options);
+    main.settings().historyPath = dir.file("sqltemp.dat");
+    db::ConnectParams local;
+    local.kind = db::ConnectParams::Kind::Local;
+    local.server = dir.file("local.db");
+    Tfmsql sheet(main, nullptr);
+    QString error;
+    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    localdb::exec(*sheet.context().session(), "create table emp(id integer)");
+
+    sheet.runCommand("acrefdata");
+    sheet.context().wait();
+    ObjectSearchPanel& panel = sheet.objectPanel();
+    ASSERT_EQ(panel.model().rowCount(), 1);
+    EXPECT_TRUE(sheet.lastStatement().startsWith("select owner,object_name,object_type,status from "));
+    const QModelIndex table = panel.model().index(0, 0, panel.model().index(0, 0, panel.model().index(0, 0)));
+    panel.tree()->setCurrentIndex(table);
+    sheet.runCommand("acdesc");
+    ASSERT_EQ(dialogs.shownOf("inform").size(), 1);
+    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "This function is not available yet! (fmobjects)");
+
+    QStringList opened;
+    for (const char* name : {"fmobjects", "fmcompileobj"}) {
+        main.tools().add(name, [&opened, name](WorksheetContext&, const QString& argument, QWidget* parent) {
+            opened << QString::fromLatin1(name) + '|' + argument;
+            auto* dialog = new QDialog(parent);
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+            return dialog;
+        });
+    }
+    sheet.runCommand("acdesc");
+    sheet.currentEditor()->SetText("create or replace procedure p_x is begin null; end;");
+    sheet.currentEditor()->SelectAll();
+    sheet.runCommand("accompileobj");
+    EXPECT_EQ(opened, QStringList({"fmobjects|[TABLE] emp", "fmcompileobj|PROCEDURE\nP_X"}));
 }
 
 } // namespace
