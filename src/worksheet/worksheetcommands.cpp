@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "editor/tmyeditor.h"
+#include "worksheet/resultgridtools.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 
@@ -21,6 +22,11 @@ void onEditor(Tfmsql& worksheet)
 SqlRunController& run(Tfmsql& worksheet)
 {
     return worksheet.runner();
+}
+
+ResultGridTools& grid(Tfmsql& worksheet)
+{
+    return worksheet.gridTools();
 }
 
 constexpr bool Session = true;
@@ -55,7 +61,7 @@ const WorksheetCommand kCommands[] = {
     {"accompileobj", "Compile Invalid Object", 2, Session, nullptr, "fmcompileobj"},
     {"acsearch", "Fast Search", 2, Session, nullptr, nullptr},
     {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
-    {"accsql", "Current SQL", 3, Free, nullptr, nullptr},
+    {"accsql", "Current SQL", 3, Free, [](Tfmsql& w) { grid(w).showCurrentSql(); }, nullptr},
     {"acsaveseq", "Save Editor Sequential", 3, Free, [](Tfmsql& w) { w.saveEditorSequential(); }, nullptr},
     {"acclose", "Close", 3, Free, [](Tfmsql& w) { w.closeWindow(); }, nullptr},
     {"acexestatement", "Exetute Current Statement", -1, Session, [](Tfmsql& w) { run(w).executeStatement(); },
@@ -72,12 +78,14 @@ const WorksheetCommand kCommands[] = {
     {"accollapseall", "Collapse All", -1, Free, nullptr, nullptr},
     {"achidden", "Hidden", -1, Free, [](Tfmsql& w) { w.toggleObjectPanel(); }, nullptr},
     {"acsavegrid", "Save Grid", -1, Session, [](Tfmsql& w) { w.saveGrid(); }, nullptr},
-    {"acprintgrid", "Print Grid", -1, Free, nullptr, nullptr},
-    {"acsetbookmark", "Add a Bookmark", -1, Free, nullptr, nullptr},
-    {"acgobookmark", "Go a Bookmark", -1, Free, nullptr, nullptr},
-    {"acfreeabookmark", "Free a BookMark", -1, Free, nullptr, nullptr},
-    {"acshowvalue", "Show Value", -1, Free, nullptr, nullptr},
-    {"acadj2", "Adjust Width of Field", -1, Free, nullptr, nullptr},
+    {"acprintgrid", "Print Grid", -1, Session, [](Tfmsql& w) { grid(w).printGrid(); }, nullptr},
+    {"acsetbookmark", "Add a Bookmark", -1, Free, [](Tfmsql& w) { grid(w).addBookmark(); }, nullptr},
+    {"acgobookmark", "Go a Bookmark", -1, Free, [](Tfmsql& w) { grid(w).toggleBookmarkList(true); }, nullptr},
+    {"acfreeabookmark", "Free a BookMark", -1, Free, [](Tfmsql& w) { grid(w).toggleBookmarkList(false); },
+     nullptr},
+    {"acshowvalue", "Show Value", -1, Free, [](Tfmsql& w) { grid(w).showValue(); }, nullptr},
+    {"acadj2", "Adjust Width of Field", -1, Free, [](Tfmsql& w) { grid(w).adjustAllWidths(); }, nullptr},
+    {"acadjust", "", -1, Free, [](Tfmsql& w) { grid(w).capColumnWidths(); }, nullptr},
     {"acredo", "Redo", -1, Free, onEditor<&TmyEditor::Redo>, nullptr},
     {"accopy", "Copy", -1, Free, onEditor<&TmyEditor::CopyToClipboard>, nullptr},
     {"accut", "Cut", -1, Free, onEditor<&TmyEditor::CutToClipboard>, nullptr},
