@@ -20,9 +20,13 @@ namespace {
 // Paints a cell on its column's colour (the first, third, ... column in the odd colour), a selected cell
 // in the selection colour, and NULL as a greyed "(null)".
 class CellDelegate : public QStyledItemDelegate {
+    static constexpr int kMargin = 3;
+
 public:
     explicit CellDelegate(ResultGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
 
+    // Drawn by hand, not through the style: the style lays every cell's text out as a paragraph, which
+    // takes a full grid window well past a frame's time.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const GridColorScheme& colors = m_grid.colors();
@@ -30,23 +34,47 @@ public:
         const SkyColor background = selected ? colors.selected
                                              : (index.column() % 2 == 0 ? colors.oddColumn : colors.evenColumn);
         painter->fillRect(option.rect, SkyColors::toQColor(background, option.palette));
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        // The cell's colour is painted already; the style draws only the text and the focus frame.
-        cell.state &= ~QStyle::State_Selected;
-        cell.backgroundBrush = Qt::NoBrush;
-        cell.palette.setColor(QPalette::Text, SkyColors::toQColor(colors.font, option.palette));
-        if (index.data(db::GridModel::NullRole).toBool()) {
-            cell.text = QStringLiteral("(null)");
-            cell.palette.setColor(QPalette::Text, option.palette.color(QPalette::Disabled, QPalette::Text));
-            cell.font.setItalic(true);
-        } else {
+
+        const bool null = index.data(db::GridModel::NullRole).toBool();
+        QString text = null ? QStringLiteral("(null)") : index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
             // A value's line breaks would hide everything after them in a one-line cell.
-            cell.text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (!null)
+                text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QFont font = option.font;
+            font.setItalic(null);
+            const QFontMetrics metrics(font);
+            const QRect room = option.rect.adjusted(kMargin, 0, -kMargin, 0);
+            const int width = metrics.horizontalAdvance(text);
+            const bool fits = width <= room.width();
+            int x = room.left();
+            if (fits && (index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight))
+                x = room.right() + 1 - width;
+            const int y = room.top() + (room.height() - metrics.height()) / 2 + metrics.ascent();
+            // Only a text too long for its cell needs a clip, which costs more than the text itself.
+            if (!fits) {
+                painter->save();
+                painter->setClipRect(room, Qt::IntersectClip);
+            }
+            const QFont before = painter->font();
+            const QPen pen = painter->pen();
+            painter->setFont(font);
+            painter->setPen(null ? option.palette.color(QPalette::Disabled, QPalette::Text)
+                                 : SkyColors::toQColor(colors.font, option.palette));
+            painter->drawText(QPoint(x, y), text);
+            if (fits) {
+                painter->setFont(before);
+                painter->setPen(pen);
+            } else {
+                painter->restore();
+            }
         }
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
     }
 
 private:
