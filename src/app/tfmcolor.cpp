@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,10 +25,19 @@ const QString kFontSample = QStringLiteral("AaBbYyZz 0123 中文");
 
 } // namespace
 
+bool IsFixedPitch(const QFont& font)
+{
+    // Font files do not always say that they are fixed-pitch; their glyphs' widths do.
+    const QFontMetrics metrics(font);
+    return QFontInfo(font).fixedPitch()
+        || (metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'))
+            && metrics.horizontalAdvance(QLatin1Char('.')) == metrics.horizontalAdvance(QLatin1Char('m')));
+}
+
 SchemeFonts DefaultSchemeFonts(const QFont& windowFont)
 {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QString editor = QFontInfo(fixed).fixedPitch() ? QFontInfo(fixed).family() : QStringLiteral("Noto Sans Mono CJK SC");
+    const QString editor = IsFixedPitch(fixed) ? QFontInfo(fixed).family() : QStringLiteral("Noto Sans Mono CJK SC");
     return {editor, windowFont.family()};
 }
 

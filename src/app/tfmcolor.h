@@ -24,6 +24,8 @@ class QPushButton;
 // The default fonts: the system's fixed-pitch font for the editor (or Noto Sans Mono CJK when the system
 // names none that is fixed-pitch), the window's font for the grid.
 SchemeFonts DefaultSchemeFonts(const QFont& windowFont);
+// Whether every character of `font` takes the same width.
+bool IsFixedPitch(const QFont& font);
 
 class Tfmcolor : public QDialog {
     Q_OBJECT
