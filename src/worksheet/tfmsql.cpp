@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
+#include "worksheet/editorzoom.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
 #include "worksheet/resultgridtools.h"
@@ -775,6 +776,7 @@ bool Tfmsql::newSheet()
     applySchemeTo(editor);
     editor->SetGutterWidth(6 * editor->CharWidth());
     editor->SetParser(&m_sper1);
+    EditorZoom::install(editor);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this,
             [this, editor](const QPoint& at) { m_editorMenu->popup(editor->mapToGlobal(at)); });

@@ -13,6 +13,7 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/gridbookmarks.h"
 #include "worksheet/gridclipboard.h"
+#include "worksheet/editorzoom.h"
 #include "worksheet/gridprinter.h"
 #include "worksheet/gridprintlayout.h"
 #include "worksheet/resultgrid.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -405,4 +407,22 @@ TEST(WorksheetScheme, ASchemeChangeReachesEverySheetOfEveryWorksheet)
     }
     first.newSheet();
     EXPECT_EQ(first.editorAt(2)->Color(), 0x1E1E1E) << "a new sheet starts in the scheme";
+
+    // Ctrl+wheel zooms the editor under it, a point a notch, never past the bounds.
+    TmyEditor* editor = first.editorAt(0);
+    const int size = editor->font().pointSize();
+    auto wheel = [editor](int delta) {
+        QWheelEvent e(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor->viewport(), &e);
+    };
+    wheel(240);
+    EXPECT_EQ(editor->font().pointSize(), size + 2);
+    wheel(60);
+    wheel(-60);
+    EXPECT_EQ(editor->font().pointSize(), size + 2) << "half notches that cancel out";
+    for (int i = 0; i < 100; ++i)
+        wheel(-120);
+    EXPECT_EQ(editor->font().pointSize(), EditorZoom::MinPoints);
+    EXPECT_EQ(first.editorAt(1)->font().pointSize(), size) << "the other sheets keep their size";
 }
