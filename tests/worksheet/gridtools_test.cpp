@@ -1,5 +1,6 @@
 // The result grid's tools: print layout and printing, bookmarks, column widths, the value viewer, copying
 // the selection, and the colour scheme reaching every worksheet.
+#include "app/mainmenus.h"
 #include "app/tfmmain.h"
 #include "app/tfmvalue.h"
 #include "common/guitest.h"
@@ -18,11 +19,15 @@
 #include "worksheet/gridprintlayout.h"
 #include "worksheet/resultgrid.h"
 #include "worksheet/resultgridtools.h"
+#include "worksheet/sqlexecutor.h"
 #include "worksheet/tfmsql.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -425,4 +430,48 @@ TEST(WorksheetScheme, ASchemeChangeReachesEverySheetOfEveryWorksheet)
         wheel(-120);
     EXPECT_EQ(editor->font().pointSize(), EditorZoom::MinPoints);
     EXPECT_EQ(first.editorAt(1)->font().pointSize(), size) << "the other sheets keep their size";
+}
+
+TEST(WorksheetBookmarks, TheMainMenusShowTheActiveWorksheetsBookmarks)
+{
+    testApplication();
+    TempFolder dir;
+    ScriptedDialogs dialogs;
+    Tfmmain::Options options;
+    options.showSplash = false;
+    Tfmmain main(dir.folder(), options);
+    main.settings().historyPath = dir.file("sqltemp.dat");
+    main.show();
+    db::ConnectParams local;
+    local.kind = db::ConnectParams::Kind::Local;
+    local.server = dir.file("local.db");
+    auto* sheet = new Tfmsql(main, nullptr);
+    QString error;
+    ASSERT_TRUE(sheet->setUp(2, local, error)) << error.toStdString();
+    main.mdiArea()->addSubWindow(sheet)->show();
+    main.mdiArea()->setActiveSubWindow(main.mdiArea()->subWindowList().first());
+    auto run = [sheet](const char* sql) {
+        sheet->currentEditor()->SetText(QString::fromUtf8(sql));
+        sheet->runCommand("acexecsql");
+        sheet->context().executor().wait();
+        QCoreApplication::processEvents();
+    };
+    run("select 1 as a union all select 2");
+    QMenu* go = main.menus()->menu("migo");
+    auto item = [go](int n) { return go->findChild<QAction*>(QStringLiteral("migo%1").arg(n)); };
+    EXPECT_FALSE(go->menuAction()->isEnabled()) << "no bookmark yet";
+    EXPECT_FALSE(sheet->action("acgobookmark")->isEnabled());
+
+    dialogs.input(QStringLiteral("first"));
+    sheet->runCommand("acsetbookmark");
+    EXPECT_TRUE(go->menuAction()->isEnabled());
+    EXPECT_TRUE(main.menus()->menu("mifree")->menuAction()->isEnabled());
+    EXPECT_TRUE(item(1)->isVisible());
+    EXPECT_EQ(item(1)->text(), "1:first");
+    EXPECT_FALSE(item(2)->isVisible());
+    EXPECT_TRUE(sheet->action("acgobookmark")->isEnabled());
+
+    run("select 3");
+    EXPECT_FALSE(item(1)->isVisible()) << "a statement ran: its bookmarks are gone";
+    EXPECT_FALSE(go->menuAction()->isEnabled());
 }
