@@ -313,6 +313,34 @@ void ResultGridTools::resultOpened()
 // ---------------------------------------------------------------------------------------------
 // Column widths
 
+namespace {
+
+QStringList titlesOf(const QAbstractItemModel* model)
+{
+    QStringList titles;
+    for (int column = 0; model && column < model->columnCount(); ++column)
+        titles.append(model->headerData(column, Qt::Horizontal).toString());
+    return titles;
+}
+
+} // namespace
+
+void ResultGridTools::keepWidths()
+{
+    m_keptTitles = titlesOf(m_grid.model());
+    m_keptWidths.clear();
+    for (int column = 0; column < m_keptTitles.size(); ++column)
+        m_keptWidths.append(m_grid.columnWidth(column));
+}
+
+void ResultGridTools::restoreWidths()
+{
+    if (m_keptTitles.isEmpty() || titlesOf(m_grid.model()) != m_keptTitles)
+        return;
+    for (int column = 0; column < m_keptWidths.size(); ++column)
+        m_grid.setColumnWidth(column, m_keptWidths.at(column));
+}
+
 void ResultGridTools::capColumnWidths()
 {
     if (!m_grid.model() || m_screenWidth <= 0)

@@ -53,6 +53,11 @@ public:
     // Forgets the bookmarks alone (the session changed).
     void releaseBookmarks();
 
+    // While work on the worker holds the result, the grid lets go of it; the widths the user gave its
+    // columns come back when it shows the same columns again.
+    void keepWidths();
+    void restoreWidths();
+
     // acadjust: each of the first six columns wider than a sixth of the screen gets that sixth.
     void capColumnWidths();
     // acadj2: one width for every column, asked for with the first column's width offered.
@@ -95,6 +100,8 @@ private:
     std::function<QAction*(const QString&)> m_action;
     int m_screenWidth = 0;
     bool m_capPending = false;
+    QStringList m_keptTitles;
+    QList<int> m_keptWidths;
     std::atomic<bool> m_cancelFetch{false};
     std::atomic<int> m_fetched{0};
     QPointer<QProgressDialog> m_progress;

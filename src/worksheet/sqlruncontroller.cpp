@@ -141,12 +141,14 @@ void SqlRunController::showResultPage()
 
 void SqlRunController::detachResult()
 {
+    m_worksheet.gridTools().keepWidths();
     m_worksheet.resultModel()->setDataset(nullptr);
 }
 
 void SqlRunController::attachResult()
 {
     m_worksheet.resultModel()->setDataset(m_worksheet.context().qumain());
+    m_worksheet.gridTools().restoreWidths();
 }
 
 // A statement ran: its result's bookmarks are gone, and a new result gets its first widths capped.

@@ -474,4 +474,17 @@ TEST(WorksheetBookmarks, TheMainMenusShowTheActiveWorksheetsBookmarks)
     run("select 3");
     EXPECT_FALSE(item(1)->isVisible()) << "a statement ran: its bookmarks are gone";
     EXPECT_FALSE(go->menuAction()->isEnabled());
+
+    // Printing fetches the rest of the result while the grid lets go of it; the widths stay as they were.
+    run("with recursive r(v) as (select 1 union all select v + 1 from r where v < 100) select v, v * 2 w from r");
+    ASSERT_FALSE(sheet->context().qumain()->allFetched());
+    sheet->resultView()->setColumnWidth(0, 77);
+    int previews = 0;
+    sheet->gridTools().setPreview([&](QPrinter&, const std::function<void(QPrinter*)>&) { ++previews; });
+    sheet->runCommand("acprintgrid");
+    sheet->context().wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(sheet->resultModel()->rowCount(), 100);
+    EXPECT_EQ(sheet->resultView()->columnWidth(0), 77);
 }
