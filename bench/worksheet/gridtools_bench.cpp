@@ -1,8 +1,10 @@
 // Speed and memory of the result grid's tools, offscreen: printing a 10,000 x 10 grid to PDF (goal 3 s)
 // with the memory it takes at 10,000 and 40,000 rows (flat with the row count), applying a colour
-// scheme to an editor holding the 100 MB script (goal 20 ms), and repainting a grid window of 50 rows x
-// 20 columns (goal 16 ms). Each figure is printed with its ratio to the goal (below 1 meets it).
+// scheme to an editor holding the 100 MB script (goal 20 ms), repainting a grid window of 50 rows x 20
+// columns (goal 16 ms), and opening a 10 MB CLOB in the value viewer. Each figure is printed with its
+// ratio to the goal (below 1 meets it). The machine is shared: CPU time is the figure to compare.
 #include "../editor/benchscript.h"
+#include "app/tfmvalue.h"
 #include "editor/colorscheme.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
@@ -141,6 +143,28 @@ void BM_GridRepaint(benchmark::State& state)
     state.counters["x_goal"] = least / 0.016;
 }
 BENCHMARK(BM_GridRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// The value viewer given a 10 MB CLOB of 200,000 lines, then painted (goal: no freeze, well under a second).
+void BM_ValueViewer10MB(benchmark::State& state)
+{
+    QString text;
+    for (int line = 0; text.size() < 10 * MB; ++line)
+        text += QStringLiteral("line %1 of a large character object, with some words after the number\r\n").arg(line);
+    double least = 1e9;
+    for (auto _ : state) {
+        Tfmvalue viewer;
+        viewer.show();
+        const auto start = Clock::now();
+        viewer.setText(text);
+        QImage image(viewer.size(), QImage::Format_RGB32);
+        viewer.render(&image);
+        least = std::min(least, seconds(start));
+    }
+    state.counters["MB"] = double(text.size()) / MB;
+    state.counters["ms"] = least * 1000;
+    state.counters["x_goal"] = least / 1.0;
+}
+BENCHMARK(BM_ValueViewer10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
