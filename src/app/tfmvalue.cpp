@@ -21,6 +21,7 @@ Tfmvalue::Tfmvalue(QWidget* parent)
     edvalue->setObjectName(QStringLiteral("edvalue"));
     edvalue->SetReadOnly(true);
     edvalue->SetGutterWidth(0);
+    edvalue->SetCurrHighlight(false);
 
     bt1 = new QPushButton(QStringLiteral("&Save"), this);
     bt1->setObjectName(QStringLiteral("bt1"));
