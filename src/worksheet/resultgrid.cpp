@@ -43,7 +43,8 @@ public:
                 text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             QFont font = option.font;
             font.setItalic(null);
-            const QFontMetrics metrics(font);
+            // The view measured its font once for every cell; only the italic NULL needs its own.
+            const QFontMetrics metrics = null ? QFontMetrics(font) : option.fontMetrics;
             const QRect room = option.rect.adjusted(kMargin, 0, -kMargin, 0);
             const int width = metrics.horizontalAdvance(text);
             const bool fits = width <= room.width();
