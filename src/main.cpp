@@ -1,3 +1,4 @@
+#include "app/apptools.h"
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     window.setWorksheetFactory(std::move(factory));
     NoticeOtherInstance(worksheets.recovery());
     // Each subsystem's tool windows, which worksheets open by name.
+    RegisterAppTools(window.tools(), window);
     RegisterWorksheetTools(window.tools(), window.settings());
     RegisterTransferTools(window.tools());
     RegisterUtilityTools(window.tools(), window);
