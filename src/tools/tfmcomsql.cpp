@@ -54,13 +54,13 @@ bool matches(const QString& text, const QString& filter)
 
 } // namespace
 
-Tfmcomsql::Tfmcomsql(WorksheetContext& context, const QString& libraryPath, QWidget* parent)
+Tfmcomsql::Tfmcomsql(WorksheetContext& context, const QString& libraryPath, const ColorScheme* scheme, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("fmcomsql"));
     setWindowTitle(QStringLiteral("Common SQL"));
-    buildForm();
+    buildForm(scheme);
     edfname->setText(libraryPath);
     TranslateForm(this);
     resize(900, 560);
@@ -75,7 +75,7 @@ QAction* Tfmcomsql::addTool(const char* name, const QString& caption, void (Tfmc
     return action;
 }
 
-void Tfmcomsql::buildForm()
+void Tfmcomsql::buildForm(const ColorScheme* scheme)
 {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
@@ -132,9 +132,14 @@ void Tfmcomsql::buildForm()
     edsql9 = new TmyEditor(right);
     edsql9->setObjectName(QStringLiteral("edsql9"));
     ApplySqlProfile(m_parser);
-    const EditorColorScheme scheme;
-    ApplyEditorColorScheme(m_parser, scheme);
-    edsql9->SetColor(scheme.background);
+    if (scheme) {
+        ApplyEditorColorScheme(m_parser, scheme->editor);
+        edsql9->ApplyScheme(*scheme);
+    } else {
+        const EditorColorScheme builtIn;
+        ApplyEditorColorScheme(m_parser, builtIn);
+        edsql9->SetColor(builtIn.background);
+    }
     edsql9->SetCurrHighlight(false);
     edsql9->SetHideSelection(false);
     edsql9->SetParser(&m_parser);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+struct ColorScheme;
 class QAction;
 class QLineEdit;
 class QToolButton;
@@ -21,7 +22,9 @@ public:
     // The node kinds of the tree, in the items' Qt::UserRole.
     enum NodeKind { TitleNode = 1, FunctionNode, CodeNode };
 
-    Tfmcomsql(WorksheetContext& context, const QString& libraryPath, QWidget* parent = nullptr);
+    // `scheme` colours the code box as the sheets are coloured; without one the built-in scheme is used.
+    Tfmcomsql(WorksheetContext& context, const QString& libraryPath, const ColorScheme* scheme = nullptr,
+              QWidget* parent = nullptr);
 
     const CommonSqlLibrary& library() const { return m_library; }
 
@@ -50,7 +53,7 @@ public slots:
     void done(int result) override;
 
 private:
-    void buildForm();
+    void buildForm(const ColorScheme* scheme);
     void reset();
     void buildTree();
     void select(QTreeWidgetItem* item);

@@ -11,7 +11,7 @@ void RegisterUtilityTools(ToolRegistry& registry, Tfmmain& main)
     registry.add(QStringLiteral("fmuserexec"),
                  [](WorksheetContext&, const QString&, QWidget* parent) { return new Tfmuserexec(parent); });
     registry.add(QStringLiteral("fmcomsql"), [&main](WorksheetContext& context, const QString&, QWidget* parent) {
-        return new Tfmcomsql(context, main.settings().commonSqlPath, parent);
+        return new Tfmcomsql(context, main.settings().commonSqlPath, &main.colorScheme(), parent);
     });
     registry.add(QStringLiteral("fmfastsql"), [&main](WorksheetContext&, const QString&, QWidget* parent) {
         return new Tfmfastsql(main.settings().fastSql, [&main](const QString& list) { main.setFastSqlList(list); },

@@ -683,16 +683,7 @@ bool Tfmsql::compileObject(const QString& owner, const QString& type, const QStr
 
 void Tfmsql::applySchemeTo(TmyEditor* editor)
 {
-    const ColorScheme& scheme = m_main.colorScheme();
-    editor->SetColor(scheme.editor.background);
-    const SkyColor band = CurrentLineBand(scheme.editor);
-    editor->SetCurrHighlight(band != SkyColorNone);
-    if (band != SkyColorNone)
-        editor->SetCurrBkgColor(band);
-    QFont font(scheme.editorFontName, scheme.editorFontSize);
-    font.setStyleHint(QFont::Monospace);
-    if (editor->font() != font)
-        editor->setFont(font);
+    editor->ApplyScheme(m_main.colorScheme());
 }
 
 // Every sheet at once, not only the current one: a scheme chosen in one worksheet shows in all of them.

@@ -109,8 +109,9 @@ TEST(ColorScheme, LoadingDamagedAndOldValues)
         EXPECT_EQ(loaded, c.loads) << c.why;
         EXPECT_EQ(read, expected) << c.why;
         EXPECT_EQ(!ErrorLog::isBlank(), c.logged) << c.why << ErrorLog::text().toStdString();
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(ErrorLog::text().contains("usrinit_")) << c.why;
+        }
     }
     ErrorLog::reset();
 }
