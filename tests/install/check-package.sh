@@ -6,10 +6,10 @@ set -euo pipefail
 build=$(cd "$1" && pwd) version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-(cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null)
+(cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null 2>&1)
 deb=$(ls "$out"/quillmate_*.deb)
 control=$(dpkg-deb -I "$deb")
-echo "$control" | sed -n '/Package:/,$p'
+echo "$control" | sed -n '/^ [A-Z][A-Za-z-]*:/p'
 field() { echo "$control" | sed -n "s/^ $1: //p"; }
 fail=0
 check() { echo "$2" | grep -q -- "$3" || { echo "$1 lacks $3: $2"; fail=1; }; }
@@ -19,5 +19,8 @@ for dependency in libqt6core6 libqt6widgets6 libsqlite3-0 libodpic4 libxlsxwrite
   check Depends "$(field Depends)" "$dependency"
 done
 for recommended in fonts-noto-cjk xdg-utils; do check Recommends "$(field Recommends)" "$recommended"; done
-dpkg-deb -c "$deb" | grep -q './usr/share/applications/quillmate.desktop' || { echo "no desktop entry in the package"; fail=1; }
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/quillmate ./usr/share/applications/quillmate.desktop ./usr/share/doc/quillmate/copyright; do
+  echo "$contents" | grep -q " $file\$" || { echo "not in the package: $file"; fail=1; }
+done
 exit $fail
