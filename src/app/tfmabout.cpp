@@ -38,6 +38,8 @@ Tfmabout::Tfmabout(QWidget* parent)
                                              MessageText("fmabout.version", "Version"),
                                              MessageText("fmabout.licence", "Licence")});
     tbcomponents->verticalHeader()->hide();
+    tbcomponents->verticalHeader()->setDefaultSectionSize(tbcomponents->fontMetrics().height() + 6);
+    tbcomponents->setFocusPolicy(Qt::NoFocus);
     tbcomponents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbcomponents->setSelectionMode(QAbstractItemView::NoSelection);
     const QString notLoaded = MessageText("fmabout.notloaded", "not loaded");
@@ -71,5 +73,5 @@ Tfmabout::Tfmabout(QWidget* parent)
     layout->addWidget(tbcomponents, 1);
     layout->addWidget(licence);
     layout->addWidget(buttons);
-    resize(560, 480);
+    resize(600, 540);
 }

@@ -25,7 +25,9 @@ done
 desktop-file-validate "$prefix/share/applications/quillmate.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.quillmate.Quillmate.metainfo.xml"
 grep -qx 'Exec=quillmate %F' "$prefix/share/applications/quillmate.desktop"
-man -l "$prefix/share/man/man1/quillmate.1" >/dev/null 2>&1 || { echo "the manual page does not format"; exit 1; }
+if command -v man >/dev/null; then
+  man -l "$prefix/share/man/man1/quillmate.1" 2>&1 >/dev/null | grep . && { echo "the manual page has faults"; exit 1; }
+fi
 
 # Without a display: --version and --help need none.
 out=$(env -u DISPLAY QT_QPA_PLATFORM= "$prefix/bin/quillmate" --version)
