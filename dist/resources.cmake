@@ -51,6 +51,14 @@ set(QM_FALLBACK_ICONS
   preferences-desktop-keyboard-shortcuts accessories-text-editor drive-harddisk utilities-terminal
   document-open system-file-manager view-refresh document-properties applications-development system-search
   accessories-character-map text-x-script document-save-as process-stop)
+# The About box names the version of the icons it copied.
+set(tango_version_format "\${source:Upstream-Version}")
+set(QM_TANGO_VERSION "")
+find_program(QM_DPKG_QUERY dpkg-query)
+if(QM_DPKG_QUERY)
+  execute_process(COMMAND ${QM_DPKG_QUERY} -W -f=${tango_version_format} tango-icon-theme
+                  OUTPUT_VARIABLE QM_TANGO_VERSION ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 set(QM_FALLBACK_ICON_FILES)
 foreach(size 16x16 22x22 32x32)
   foreach(name ${QM_FALLBACK_ICONS})

@@ -44,7 +44,7 @@ QList<Component> Components()
         {QStringLiteral("ICU"), QString::fromLatin1(icu), QStringLiteral("Unicode-3.0")},
         {QStringLiteral("minizip"), QStringLiteral(QM_MINIZIP_VERSION), QStringLiteral("Zlib")},
         {QStringLiteral("FreeXL"), QString::fromLatin1(freexl_version()), QStringLiteral("MPL-1.1 or GPL-2.0+ or LGPL-2.1+")},
-        {QStringLiteral("Tango icons"), QString(), QStringLiteral("Public domain")},
+        {QStringLiteral("Tango icons"), QStringLiteral(QM_TANGO_VERSION), QStringLiteral("Public domain")},
     };
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -73,6 +74,8 @@ Tfmhelp::Tfmhelp(QWidget* parent)
         edsearch->setStyleSheet(found || edsearch->text().isEmpty() ? QString()
                                                                     : QStringLiteral("background: #ffd6d6"));
     });
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     translate();
     resize(1000, 700);
 }

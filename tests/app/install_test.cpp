@@ -192,8 +192,15 @@ TEST(AboutBoxTest, ShowsTheVersionsOfWhatTheProgramRunsOn)
     EXPECT_EQ(versions.value(QStringLiteral("libxlsxwriter")), QString::fromLatin1(lxw_version()));
     // No connection has loaded the Oracle Client in this process.
     EXPECT_EQ(versions.value(QStringLiteral("Oracle Client")), QStringLiteral("not loaded"));
-    for (int row = 0; row < table->rowCount(); ++row)
-        EXPECT_FALSE(table->item(row, 2)->text().isEmpty()) << table->item(row, 0)->text().toStdString();
+    // Every other part is linked or built in, so it has a version; every part names its licence.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString name = table->item(row, 0)->text();
+        if (name != QLatin1String("Oracle Client")) {
+            EXPECT_NE(table->item(row, 1)->text(), QStringLiteral("not loaded")) << name.toStdString();
+            EXPECT_FALSE(table->item(row, 1)->text().isEmpty()) << name.toStdString();
+        }
+        EXPECT_FALSE(table->item(row, 2)->text().isEmpty()) << name.toStdString();
+    }
 
     const QString title = about.findChild<QLabel*>(QStringLiteral("lbtitle"))->text();
     EXPECT_TRUE(title.contains(buildinfo::Version()));
