@@ -42,15 +42,25 @@ foreach(size ${QM_ICON_SIZES})
   list(APPEND QM_APP_ICON_FILES ${png})
 endforeach()
 
-# The names the tool bars ask for where the desktop's theme has no icon (src/app/commandicons.cpp).
+# The pictures the tool bars fall back on, read from the table of command icons itself: its third column, or
+# the theme name where that is nullptr.
 set(QM_TANGO_DIR /usr/share/icons/Tango)
-set(QM_FALLBACK_ICONS
-  system-log-out network-server edit-clear help-browser dialog-information media-playback-start
-  media-seek-forward document-save go-previous system-users tab-new list-remove format-indent-more
-  format-indent-less edit-undo preferences-desktop-theme accessories-calculator edit-find format-justify-fill
-  preferences-desktop-keyboard-shortcuts accessories-text-editor drive-harddisk utilities-terminal
-  document-open system-file-manager view-refresh document-properties applications-development system-search
-  accessories-character-map text-x-script document-save-as process-stop)
+set(icon_table ${CMAKE_SOURCE_DIR}/src/app/commandicons.cpp)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${icon_table})
+file(STRINGS ${icon_table} icon_rows REGEX "^ *\\{\"ac[A-Za-z0-9]*\", \"")
+set(QM_FALLBACK_ICONS)
+foreach(row ${icon_rows})
+  if(row MATCHES "\\{\"[^\"]+\", \"([^\"]+)\", \"([^\"]+)\"\\}")
+    list(APPEND QM_FALLBACK_ICONS ${CMAKE_MATCH_2})
+  elseif(row MATCHES "\\{\"[^\"]+\", \"([^\"]+)\", nullptr\\}")
+    list(APPEND QM_FALLBACK_ICONS ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES QM_FALLBACK_ICONS)
+list(LENGTH QM_FALLBACK_ICONS icon_count)
+if(icon_count LESS 10)
+  message(FATAL_ERROR "Could not read the command icons from ${icon_table}")
+endif()
 # The About box names the version of the icons it copied.
 set(tango_version_format "\${source:Upstream-Version}")
 set(QM_TANGO_VERSION "")

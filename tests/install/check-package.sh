@@ -15,7 +15,7 @@ fail=0
 check() { echo "$2" | grep -q -- "$3" || { echo "$1 lacks $3: $2"; fail=1; }; }
 check Package "$(field Package)" '^quillmate$'
 check Version "$(field Version)" "^$version"
-for dependency in libqt6core6 libqt6widgets6 libsqlite3-0 libodpic4 libxlsxwriter libsodium23 libc6; do
+for dependency in qt6-qpa-plugins libqt6core6 libqt6widgets6 libsqlite3-0 libodpic4 libxlsxwriter libsodium23 libc6; do
   check Depends "$(field Depends)" "$dependency"
 done
 for recommended in fonts-noto-cjk xdg-utils; do check Recommends "$(field Recommends)" "$recommended"; done
