@@ -57,7 +57,9 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& star
     }
     if (parser.isSet(help)) {
         line.action = Action::PrintHelp;
-        line.output = parser.helpText();
+        // The parser's usage line names the executable from the application object, which does not exist yet.
+        const QString text = parser.helpText();
+        line.output = QStringLiteral("Usage: quillmate [options] [FILE...]") + text.mid(text.indexOf(QLatin1Char('\n')));
         return line;
     }
     if (parser.isSet(version)) {

@@ -42,6 +42,7 @@ TEST(CommandLineTest, OptionsFilesAndMistakes)
         {"--version prints the project's version", {"--version"}, CommandLine::Action::PrintVersion, "", {},
          "quillmate 1."},
         {"--help lists the options", {"--help"}, CommandLine::Action::PrintHelp, "", {}, "--home <DIR>"},
+        {"--help names the program", {"--help"}, CommandLine::Action::PrintHelp, "", {}, "Usage: quillmate [options]"},
         {"-h is --help", {"-h"}, CommandLine::Action::PrintHelp, "", {}, "--version"},
         {"an unknown option fails and points at --help", {"--colour"}, CommandLine::Action::Fail, "", {},
          "quillmate --help"},
