@@ -169,6 +169,7 @@ TEST_F(HelpWindow, SearchGoesFromPlaceToPlaceAndStartsAgainAtTheTop)
 
 TEST_F(HelpWindow, CaptionsFollowTheLanguage)
 {
+    SetCurrentLanguageTable(LoadBuiltInLanguageTable());
     SetCurrentLanguageNumber(LanguageChineseBig5);
     Tfmhelp help;
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Quillmate 說明"));
