@@ -177,18 +177,17 @@ QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list, bool*
                 *truncated = true;
             break;
         }
-        const qsizetype at = line.indexOf(kFastSqlSeparator);
-        if (at < 0) {
+        const FastSqlLine parts = SplitFastSqlLine(line);
+        if (!line.contains(kFastSqlSeparator)) {
             items.append({line, QKeySequence()});
             continue;
         }
         // The key text names one of the twelve keys, such as Shift+F3; anything else gives an item
         // without a key.
-        const QString keyText = line.mid(at + kFastSqlSeparator.size()).trimmed();
-        const QKeySequence key(keyText, QKeySequence::PortableText);
+        const QKeySequence key(parts.key, QKeySequence::PortableText);
         const bool oneKey = isFastSqlKey(key)
-            && key.toString(QKeySequence::PortableText).compare(keyText, Qt::CaseInsensitive) == 0;
-        items.append({line.left(at), oneKey ? key : QKeySequence()});
+            && key.toString(QKeySequence::PortableText).compare(parts.key, Qt::CaseInsensitive) == 0;
+        items.append({parts.define, oneKey ? key : QKeySequence()});
     }
     return items;
 }

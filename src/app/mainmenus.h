@@ -23,7 +23,7 @@ class MainMenus : public QObject {
 public:
     enum class Arrangement { Vertical, Horizontal, Cascade, ArrangeIcons, Previous, Next };
 
-    // One entry of the FastSQL setting: the text before the first ">>" and the key after it, one
+    // One entry of the FastSQL setting: the text before the last ">>" and the key after it, one
     // of Shift+F1 to Shift+F12 (empty when the text names no such key).
     struct FastSqlItem {
         QString caption;

@@ -157,6 +157,15 @@ void Tfmmain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void Tfmmain::setFastSqlList(const QString& list)
+{
+    m_settings.fastSql = list;
+    const QString status = Ttools01::WriteValue(m_document, QStringLiteral("Var"), QStringLiteral("fastsql"), list);
+    if (!status.isEmpty())
+        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), QStringLiteral("fastsql"), status);
+    m_menus->buildShortcutMenu(list);
+}
+
 void Tfmmain::showPreferences()
 {
     Tfmpreferences window(m_settings, m_document, this);

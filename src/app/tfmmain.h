@@ -47,6 +47,9 @@ public:
     // Shows the Preferences window modally.
     void showPreferences();
 
+    // Replaces the FastSQL list: the setting (written back at exit) and the shortcut keys at once.
+    void setFastSqlList(const QString& list);
+
     // The tool windows by name; every subsystem registers its own at start (see main.cpp).
     ToolRegistry& tools() { return m_tools; }
     const ToolRegistry& tools() const { return m_tools; }

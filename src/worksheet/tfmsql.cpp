@@ -18,6 +18,8 @@
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
+#include "worksheet/objectcompile.h"
+#include "worksheet/objectsearchpanel.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
 #include "worksheet/resultnavigator.h"
@@ -197,9 +199,11 @@ void Tfmsql::buildLayout()
     Panel4->setFrameShape(QFrame::Panel);
     Panel4->installEventFilter(this);
     bodyLayout->addWidget(Panel4);
-    // The object search panel is filled by its own part; it starts hidden.
-    paview = named(new QWidget(body), "paview");
-    paview->setMinimumWidth(200);
+    // The object search panel starts hidden.
+    paview = new ObjectSearchPanel(*m_context, body);
+    paview->useActions([this](const QString& name) { return action(name); });
+    paview->onStatement = [this](const QString& statement) { setLastStatement(statement); };
+    paview->onDescribe = [this](const QString& selection) { openTool(QStringLiteral("fmobjects"), selection); };
     paview->hide();
     bodyLayout->addWidget(paview);
     layout->addWidget(body, 1);
@@ -650,10 +654,10 @@ void Tfmsql::replaceEditorText(const QString& text, int caretLine)
     editortarget::Replace(currentEditor(), text, caretLine);
 }
 
-bool Tfmsql::compileObject(const QString&, const QString&, const QString&)
+bool Tfmsql::compileObject(const QString& owner, const QString& type, const QString& name)
 {
-    worksheetcommands::ShowNotAvailable(QStringLiteral("CompileObject"));
-    return false;
+    return CompileObjectFor(*m_context, owner, type, name,
+                            [this](const QString& statement) { setLastStatement(statement); });
 }
 
 void Tfmsql::showResultPage()

@@ -25,6 +25,7 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class ObjectSearchPanel;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -111,6 +112,8 @@ public:
     void flushRecovery();
 
     void testConnection();
+    // The object search panel (paview).
+    ObjectSearchPanel& objectPanel() const { return *paview; }
     // Hidden (the object search panel) and Input Assistant.
     void toggleObjectPanel();
     void toggleInputAssistantPanel();
@@ -175,7 +178,7 @@ private:
     QCheckBox* ckout = nullptr;
     QLineEdit* edoutsize = nullptr;
     QLabel* Panel4 = nullptr;
-    QWidget* paview = nullptr;
+    ObjectSearchPanel* paview = nullptr;
     QWidget* pihelp = nullptr;
     QCheckBox* ckihelp = nullptr;
     QLineEdit* edinum = nullptr;

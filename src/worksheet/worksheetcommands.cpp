@@ -3,6 +3,8 @@
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "editor/tmyeditor.h"
+#include "worksheet/objectsearch.h"
+#include "worksheet/objectsearchpanel.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 
@@ -21,6 +23,25 @@ void onEditor(Tfmsql& worksheet)
 SqlRunController& run(Tfmsql& worksheet)
 {
     return worksheet.runner();
+}
+
+template <void (ObjectSearchPanel::*Command)()>
+void onObjectPanel(Tfmsql& worksheet)
+{
+    (worksheet.objectPanel().*Command)();
+}
+
+// The compile window opens preset to the object of the CREATE statement selected in the editor (its
+// argument: type, a line feed, name).
+void compileInvalidObjects(Tfmsql& worksheet)
+{
+    const QString tool = QStringLiteral("fmcompileobj");
+    if (!worksheet.hasTool(tool)) {
+        worksheetcommands::ShowNotAvailable(QStringLiteral("accompileobj"));
+        return;
+    }
+    const TmyEditor* editor = worksheet.currentEditor();
+    worksheet.openTool(tool, CompilePresetArgument(CompilePreset(editor ? editor->SelText() : QString())));
 }
 
 constexpr bool Session = true;
@@ -52,7 +73,7 @@ const WorksheetCommand kCommands[] = {
     {"acobj", "Object", 2, Session, nullptr, "fmobjects"},
     {"acsqlupdate", "SQL Update", 2, Session, nullptr, "fmsqlupdate"},
     {"acplan", "Explain Plan", 2, Session, nullptr, nullptr},
-    {"accompileobj", "Compile Invalid Object", 2, Session, nullptr, "fmcompileobj"},
+    {"accompileobj", "Compile Invalid Object", 2, Session, compileInvalidObjects, "fmcompileobj"},
     {"acsearch", "Fast Search", 2, Session, nullptr, nullptr},
     {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
     {"accsql", "Current SQL", 3, Free, nullptr, nullptr},
@@ -65,11 +86,11 @@ const WorksheetCommand kCommands[] = {
     {"actestconn", "TEST Connection", -1, Session, [](Tfmsql& w) { w.testConnection(); }, nullptr},
     {"acoutget", "Get Lines", -1, Session, nullptr, nullptr},
     {"acoutclear", "Clear", -1, Free, nullptr, nullptr},
-    {"acrefdata", "Search", -1, Session, nullptr, nullptr},
-    {"acsdata", "Search from the Result", -1, Session, nullptr, nullptr},
-    {"acdesc", "Description", -1, Session, nullptr, nullptr},
-    {"acexpandall", "Expand All", -1, Free, nullptr, nullptr},
-    {"accollapseall", "Collapse All", -1, Free, nullptr, nullptr},
+    {"acrefdata", "Search", -1, Session, onObjectPanel<&ObjectSearchPanel::search>, nullptr},
+    {"acsdata", "Search from the Result", -1, Session, onObjectPanel<&ObjectSearchPanel::searchInResult>, nullptr},
+    {"acdesc", "Description", -1, Session, onObjectPanel<&ObjectSearchPanel::describe>, nullptr},
+    {"acexpandall", "Expand All", -1, Free, onObjectPanel<&ObjectSearchPanel::expandAll>, nullptr},
+    {"accollapseall", "Collapse All", -1, Free, onObjectPanel<&ObjectSearchPanel::collapseAll>, nullptr},
     {"achidden", "Hidden", -1, Free, [](Tfmsql& w) { w.toggleObjectPanel(); }, nullptr},
     {"acsavegrid", "Save Grid", -1, Session, [](Tfmsql& w) { w.saveGrid(); }, nullptr},
     {"acprintgrid", "Print Grid", -1, Free, nullptr, nullptr},

@@ -11,9 +11,9 @@
 #include "common/tempfolder.h"
 #include "db/query.h"
 #include "db/session.h"
+#include "dictionary/dictionary.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
-#include "worksheet/serverversion.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
@@ -39,7 +39,7 @@
 
 namespace {
 
-const QString kVersionSql = QString::fromLatin1(kServerVersionSql);
+const QString kVersionSql = QString::fromLatin1(TSQLD01::kServerVersionSql);
 
 class WorksheetTest : public ::testing::Test {
 protected:
