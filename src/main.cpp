@@ -1,3 +1,4 @@
+#include "app/apptools.h"
 #include "app/commandline.h"
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
@@ -40,15 +41,16 @@ int main(int argc, char** argv)
     window.setWorksheetFactory(std::move(factory));
     NoticeOtherInstance(worksheets.recovery());
     // Each subsystem's tool windows, which worksheets open by name.
+    RegisterAppTools(window.tools(), window);
     RegisterWorksheetTools(window.tools(), window.settings());
     RegisterTransferTools(window.tools());
     RegisterUtilityTools(window.tools(), window);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
+    window.openScriptsAfterLogin(line.files);
     // Once shown, the window has the factory offer the sheet texts of a run that crashed or was killed
     // before anything else is asked (the question reads no more of them than their first bytes).
-    window.openScriptsAfterLogin(line.files);
     window.showMaximized();
     return app.exec();
 }

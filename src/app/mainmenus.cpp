@@ -241,11 +241,14 @@ void MainMenus::addBookmarkMenu(QMenu* parent, const QString& name, const QStrin
     for (int i = 1; i <= kBookmarkItems; ++i) {
         QAction* item = menu->addAction(QString::number(i));
         item->setObjectName(name + QString::number(i));
+        item->setVisible(false);
         connect(item, &QAction::triggered, this, [this, item, go] {
             WorksheetServices* worksheet = activeWorksheet();
             if (!worksheet)
                 return;
-            const QString caption = item->text().remove(QLatin1Char('&'));
+            const QString caption = item->text().replace(QLatin1String("&&"), QLatin1String("\x01"))
+                                        .remove(QLatin1Char('&'))
+                                        .replace(QLatin1Char('\x01'), QLatin1Char('&'));
             if (go)
                 worksheet->gotoBookmark(caption);
             else
@@ -411,6 +414,31 @@ void MainMenus::updateMenus()
         item->setEnabled(normal);
     for (QAction* item : std::as_const(m_advanceItems))
         item->setEnabled(advance);
+    updateBookmarkMenus();
+}
+
+void MainMenus::updateBookmarkMenus()
+{
+    const WorksheetServices* worksheet = activeWorksheet();
+    const QStringList captions = worksheet ? worksheet->bookmarkCaptions() : QStringList();
+    bool any = false;
+    for (const QString& name : {QStringLiteral("migo"), QStringLiteral("mifree")}) {
+        QMenu* list = menu(name);
+        for (int i = 1; i <= kBookmarkItems; ++i) {
+            QAction* item = list->findChild<QAction*>(name + QString::number(i), Qt::FindDirectChildrenOnly);
+            if (!item)
+                continue;
+            const QString caption = captions.value(i - 1);
+            item->setVisible(!caption.isEmpty());
+            if (!caption.isEmpty()) {
+                // A name holding "&" must not turn into a menu accelerator.
+                item->setText(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+                any = true;
+            }
+        }
+    }
+    menu(QStringLiteral("migo"))->menuAction()->setEnabled(any);
+    menu(QStringLiteral("mifree"))->menuAction()->setEnabled(any);
 }
 
 void MainMenus::setLanguage(int number)

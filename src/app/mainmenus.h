@@ -48,6 +48,9 @@ public:
 
     // Normal is enabled while a worksheet is current, Advance while it has a database.
     void updateMenus();
+    // The Goto and Free a Bookmark menus show the active worksheet's bookmarks: an item for each slot in
+    // use, both menus disabled while there is none.
+    void updateBookmarkMenus();
     // The language commands: switch the main window and every worksheet to language `number`
     // and store the choice as Var/languageindex.
     void setLanguage(int number);

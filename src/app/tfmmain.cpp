@@ -6,6 +6,7 @@
 #include "app/mainmenus.h"
 #include "app/startup.h"
 #include "app/tfmflash.h"
+#include "app/tfmcolor.h"
 #include "app/tfmpreferences.h"
 #include "app/worksheetservices.h"
 #include "app/windowlist.h"
@@ -73,6 +74,8 @@ void Tfmmain::startUp()
     m_settings.colourStamp = NewColourStamp();
 
     SettingsLoader().load(m_settings.programFolder, m_settings, m_document);
+    if (!LoadScheme(m_document, m_scheme, schemeFonts()))
+        ResetScheme(m_scheme, schemeFonts());
     loadUserPicture();
     if (!m_settings.fastSql.isEmpty())
         m_menus->buildShortcutMenu(m_settings.fastSql);
@@ -89,6 +92,17 @@ void Tfmmain::startUp()
     m_menus->applyLanguage(m_settings.languageNumber);
     m_menus->updateMenus();
     startup::DeleteLockFiles(m_settings.programFolder);
+}
+
+SchemeFonts Tfmmain::schemeFonts() const
+{
+    return DefaultSchemeFonts(font());
+}
+
+void Tfmmain::schemeChanged()
+{
+    m_settings.colourStamp = NewColourStamp();
+    emit colorSchemeChanged();
 }
 
 void Tfmmain::loadUserPicture()

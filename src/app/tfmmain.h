@@ -5,6 +5,7 @@
 #include "app/tfmpicture.h"
 #include "app/toolregistry.h"
 #include "db/driver.h"
+#include "editor/colorscheme.h"
 
 #include <QMainWindow>
 
@@ -44,6 +45,14 @@ public:
     // Saves the settings and appends the exit log (after a confirmed exit).
     void shutDown();
 
+    // The colour and font scheme of every editor and result grid, read at start-up.
+    const ColorScheme& colorScheme() const { return m_scheme; }
+    ColorScheme& colorScheme() { return m_scheme; }
+    // The fonts the scheme falls back to: a fixed-pitch one for the editor, the window's for the grid.
+    SchemeFonts schemeFonts() const;
+    // After the scheme was changed or looked at: a new scheme stamp, and every worksheet applies it.
+    void schemeChanged();
+
     // Shows the Preferences window modally.
     void showPreferences();
 
@@ -64,6 +73,9 @@ public:
     void openScriptsAfterLogin(const QStringList& files) { m_scriptsAtStart = files; }
     // The record of the last successful login; every new worksheet gets a copy of it.
     const db::ConnectParams& lastConnection() const { return m_lastConnection; }
+
+signals:
+    void colorSchemeChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +99,7 @@ private:
     bool m_shutDown = false;
     bool m_shownOnce = false;
     ToolRegistry m_tools;
+    ColorScheme m_scheme;
     std::unique_ptr<LoginService> m_loginService;
     std::unique_ptr<WorksheetFactory> m_worksheetFactory;
     db::ConnectParams m_lastConnection;

@@ -4,6 +4,8 @@
 #include "app/language.h"
 #include "app/translateform.h"
 #include "app/worksheetcontext.h"
+#include "editor/colorscheme.h"
+#include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 
 #include <QAction>
@@ -129,6 +131,13 @@ void Tfmcomsql::buildForm()
     addBox("Label50", QStringLiteral("Function:"), edfun9);
     edsql9 = new TmyEditor(right);
     edsql9->setObjectName(QStringLiteral("edsql9"));
+    ApplySqlProfile(m_parser);
+    const EditorColorScheme scheme;
+    ApplyEditorColorScheme(m_parser, scheme);
+    edsql9->SetColor(scheme.background);
+    edsql9->SetCurrHighlight(false);
+    edsql9->SetHideSelection(false);
+    edsql9->SetParser(&m_parser);
     addBox("Label1", QStringLiteral("SQL Code:"), edsql9);
     auto* fileRow = new QWidget(right);
     auto* fileLayout = new QHBoxLayout(fileRow);

@@ -2,6 +2,7 @@
 // The Common SQL window: the personal SQL library as a tree (title → function → code), the boxes to
 // edit an entry, and the hand-off of code to the worksheet's editor. Changes are written back when the
 // window closes; a library that could not be read is never written over.
+#include "editor/skyparser.h"
 #include "tools/commonsqllibrary.h"
 
 #include <QDialog>
@@ -57,6 +58,7 @@ private:
     QAction* addTool(const char* name, const QString& caption, void (Tfmcomsql::*slot)());
 
     WorksheetContext& m_context;
+    TSkyParser m_parser; // the code box highlights SQL as the sheets do
     CommonSqlLibrary m_library;
     bool m_newEntry = true;
     QString m_title;    // remembered from the last selected title or code node

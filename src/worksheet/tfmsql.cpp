@@ -18,10 +18,12 @@
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
+#include "worksheet/editorzoom.h"
 #include "worksheet/objectcompile.h"
 #include "worksheet/objectsearchpanel.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
+#include "worksheet/resultgridtools.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/worksheetcommands.h"
@@ -84,7 +86,6 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 {
     setObjectName(kWindow);
     ApplySqlProfile(m_sper1);
-    ApplyEditorColorScheme(m_sper1, EditorColorScheme());
     m_run = new SqlRunController(*this);
     m_run->setObjectName(QStringLiteral("sqlrun"));
     m_context = std::make_unique<WorksheetSession>(*m_run, *this, main.settings(), main.settingsDocument());
@@ -94,6 +95,8 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
     buildActions();
     buildLayout();
     newSheet();
+    applyScheme();
+    connect(&main, &Tfmmain::colorSchemeChanged, this, &Tfmsql::applyScheme);
 }
 
 Tfmsql::~Tfmsql()
@@ -146,14 +149,19 @@ void Tfmsql::runCommand(const QString& actionName)
         a->trigger();
 }
 
-void Tfmsql::gotoBookmark(const QString&)
+void Tfmsql::gotoBookmark(const QString& caption)
 {
-    worksheetcommands::ShowNotAvailable(QStringLiteral("acgobookmark"));
+    m_gridTools->gotoBookmark(caption);
 }
 
-void Tfmsql::freeBookmark(const QString&)
+void Tfmsql::freeBookmark(const QString& caption)
 {
-    worksheetcommands::ShowNotAvailable(QStringLiteral("acfreeabookmark"));
+    m_gridTools->freeBookmark(caption);
+}
+
+QStringList Tfmsql::bookmarkCaptions() const
+{
+    return m_gridTools->bookmarkCaptions();
 }
 
 void Tfmsql::insertAtCaret(const QString& text)
@@ -296,6 +304,24 @@ QWidget* Tfmsql::buildResultArea()
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
     resultBar->addWidget(new ResultNavigator(*m_run, *grid, *m_context->qumain(), resultBar));
     resultLayout->addWidget(dgecho, 1);
+    m_gridTools = new ResultGridTools(*m_context, *grid, [this] { return m_lastStatement; }, this);
+    m_gridTools->setActionLookup([this](const QString& name) { return action(name); });
+    resultBar->addSeparator();
+    for (const char* name : {"acsavegrid", "acprintgrid", "acsetbookmark", "acgobookmark", "acfreeabookmark"})
+        resultBar->addAction(action(QString::fromLatin1(name)));
+    // Any other command puts the bookmark pick list away; Go and Free toggle it themselves.
+    for (QAction* a : std::as_const(m_actions)) {
+        if (a->objectName() != QLatin1String("acgobookmark") && a->objectName() != QLatin1String("acfreeabookmark"))
+            connect(a, &QAction::triggered, m_gridTools, &ResultGridTools::hideBookmarkList);
+    }
+    connect(m_gridTools, &ResultGridTools::bookmarksChanged, this, [this] {
+        const bool any = m_gridTools->bookmarks().anyUsed();
+        action(QStringLiteral("acgobookmark"))->setEnabled(any);
+        action(QStringLiteral("acfreeabookmark"))->setEnabled(any);
+        m_main.menus()->updateBookmarkMenus();
+    });
+    action(QStringLiteral("acgobookmark"))->setEnabled(false);
+    action(QStringLiteral("acfreeabookmark"))->setEnabled(false);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
     tsplan = named(new QWidget(pc1), "tsplan");
@@ -536,6 +562,7 @@ void Tfmsql::refreshSessionState(bool clear)
     if (clear && currentEditor())
         currentEditor()->SetText(QString());
     m_context->refreshUser();
+    m_gridTools->releaseBookmarks();
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
     m_main.windowList()->renameWindow(listCaption());
     edoutsize->setText(QStringLiteral("20000"));
@@ -660,6 +687,34 @@ bool Tfmsql::compileObject(const QString& owner, const QString& type, const QStr
                             [this](const QString& statement) { setLastStatement(statement); });
 }
 
+void Tfmsql::applySchemeTo(TmyEditor* editor)
+{
+    const ColorScheme& scheme = m_main.colorScheme();
+    editor->SetColor(scheme.editor.background);
+    const SkyColor band = CurrentLineBand(scheme.editor);
+    editor->SetCurrHighlight(band != SkyColorNone);
+    if (band != SkyColorNone)
+        editor->SetCurrBkgColor(band);
+    QFont font(scheme.editorFontName, scheme.editorFontSize);
+    font.setStyleHint(QFont::Monospace);
+    if (editor->font() != font)
+        editor->setFont(font);
+}
+
+// Every sheet at once, not only the current one: a scheme chosen in one worksheet shows in all of them.
+void Tfmsql::applyScheme()
+{
+    const ColorScheme& scheme = m_main.colorScheme();
+    ApplyEditorColorScheme(m_sper1, scheme.editor);
+    for (int i = 0; i < sheetCount(); ++i)
+        applySchemeTo(editorAt(i));
+    auto* grid = static_cast<ResultGrid*>(dgecho);
+    grid->setColors(scheme.grid);
+    const QFont font(scheme.gridFontName, scheme.gridFontSize);
+    if (grid->font() != font)
+        grid->setGridFont(font);
+}
+
 void Tfmsql::showResultPage()
 {
     if (pc1->currentWidget() != tsdbms)
@@ -728,13 +783,10 @@ bool Tfmsql::newSheet()
     }
     auto* editor = new TmyEditor(tcmain);
     editor->SetHideSelection(false);
-    const EditorColorScheme scheme; // the default scheme until the user can choose another
-    editor->SetColor(scheme.background);
-    editor->SetCurrHighlight(scheme.currentLine != -1);
-    if (scheme.currentLine >= 0)
-        editor->SetCurrBkgColor(scheme.currentLine);
+    applySchemeTo(editor);
     editor->SetGutterWidth(6 * editor->CharWidth());
     editor->SetParser(&m_sper1);
+    EditorZoom::install(editor);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this,
             [this, editor](const QPoint& at) { m_editorMenu->popup(editor->mapToGlobal(at)); });

@@ -33,6 +33,7 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class RecoveryStore;
+class ResultGridTools;
 class SheetRecovery;
 class SqlRunController;
 class Tfmmain;
@@ -67,6 +68,7 @@ public:
     void runCommand(const QString& actionName) override;
     void gotoBookmark(const QString& caption) override;
     void freeBookmark(const QString& caption) override;
+    QStringList bookmarkCaptions() const override;
     // (also WorksheetWindow) Inserts at the caret of the current editor, replacing the selection.
     void insertAtCaret(const QString& text) override;
     void setToolBarsVisible(bool visible) override;
@@ -117,6 +119,10 @@ public:
     // Hidden (the object search panel) and Input Assistant.
     void toggleObjectPanel();
     void toggleInputAssistantPanel();
+    // The result grid's tools: printing, bookmarks, widths, the value viewer.
+    ResultGridTools& gridTools() const { return *m_gridTools; }
+    // Gives the parser, every sheet's editor and the result grid the main window's colour and font scheme.
+    void applyScheme();
     // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
     // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
@@ -149,6 +155,7 @@ private:
     void closeInputAssistantPanel();
     void updateCaretPanel();
     void registerInWindowList();
+    void applySchemeTo(TmyEditor* editor);
 
     Tfmmain& m_main;
     // Gone once the main window is being torn down: nothing of it may be used then.
@@ -158,6 +165,7 @@ private:
     db::GridModel* m_grid = nullptr;
     TSkyParser m_sper1;
     SqlRunController* m_run = nullptr; // the executor's host: outlives the session
+    ResultGridTools* m_gridTools = nullptr;
     std::unique_ptr<WorksheetSession> m_context;
     SheetRecovery* m_recovery = nullptr;
 

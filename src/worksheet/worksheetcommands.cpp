@@ -5,6 +5,7 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/objectsearch.h"
 #include "worksheet/objectsearchpanel.h"
+#include "worksheet/resultgridtools.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 
@@ -44,6 +45,11 @@ void compileInvalidObjects(Tfmsql& worksheet)
     worksheet.openTool(tool, CompilePresetArgument(CompilePreset(editor ? editor->SelText() : QString())));
 }
 
+ResultGridTools& grid(Tfmsql& worksheet)
+{
+    return worksheet.gridTools();
+}
+
 constexpr bool Session = true;
 constexpr bool Free = false;
 
@@ -76,7 +82,7 @@ const WorksheetCommand kCommands[] = {
     {"accompileobj", "Compile Invalid Object", 2, Session, compileInvalidObjects, "fmcompileobj"},
     {"acsearch", "Fast Search", 2, Session, nullptr, nullptr},
     {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
-    {"accsql", "Current SQL", 3, Free, nullptr, nullptr},
+    {"accsql", "Current SQL", 3, Free, [](Tfmsql& w) { grid(w).showCurrentSql(); }, nullptr},
     {"acsaveseq", "Save Editor Sequential", 3, Free, [](Tfmsql& w) { w.saveEditorSequential(); }, nullptr},
     {"acclose", "Close", 3, Free, [](Tfmsql& w) { w.closeWindow(); }, nullptr},
     {"acexestatement", "Exetute Current Statement", -1, Session, [](Tfmsql& w) { run(w).executeStatement(); },
@@ -93,12 +99,14 @@ const WorksheetCommand kCommands[] = {
     {"accollapseall", "Collapse All", -1, Free, onObjectPanel<&ObjectSearchPanel::collapseAll>, nullptr},
     {"achidden", "Hidden", -1, Free, [](Tfmsql& w) { w.toggleObjectPanel(); }, nullptr},
     {"acsavegrid", "Save Grid", -1, Session, [](Tfmsql& w) { w.saveGrid(); }, nullptr},
-    {"acprintgrid", "Print Grid", -1, Free, nullptr, nullptr},
-    {"acsetbookmark", "Add a Bookmark", -1, Free, nullptr, nullptr},
-    {"acgobookmark", "Go a Bookmark", -1, Free, nullptr, nullptr},
-    {"acfreeabookmark", "Free a BookMark", -1, Free, nullptr, nullptr},
-    {"acshowvalue", "Show Value", -1, Free, nullptr, nullptr},
-    {"acadj2", "Adjust Width of Field", -1, Free, nullptr, nullptr},
+    {"acprintgrid", "Print Grid", -1, Session, [](Tfmsql& w) { grid(w).printGrid(); }, nullptr},
+    {"acsetbookmark", "Add a Bookmark", -1, Free, [](Tfmsql& w) { grid(w).addBookmark(); }, nullptr},
+    {"acgobookmark", "Go a Bookmark", -1, Free, [](Tfmsql& w) { grid(w).toggleBookmarkList(true); }, nullptr},
+    {"acfreeabookmark", "Free a BookMark", -1, Free, [](Tfmsql& w) { grid(w).toggleBookmarkList(false); },
+     nullptr},
+    {"acshowvalue", "Show Value", -1, Free, [](Tfmsql& w) { grid(w).showValue(); }, nullptr},
+    {"acadj2", "Adjust Width of Field", -1, Free, [](Tfmsql& w) { grid(w).adjustAllWidths(); }, nullptr},
+    {"acadjust", "", -1, Free, [](Tfmsql& w) { grid(w).capColumnWidths(); }, nullptr},
     {"acredo", "Redo", -1, Free, onEditor<&TmyEditor::Redo>, nullptr},
     {"accopy", "Copy", -1, Free, onEditor<&TmyEditor::CopyToClipboard>, nullptr},
     {"accut", "Cut", -1, Free, onEditor<&TmyEditor::CutToClipboard>, nullptr},
