@@ -1,7 +1,10 @@
 #include "app/mainmenus.h"
 
+#include "app/commandicons.h"
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/tfmabout.h"
+#include "app/tfmhelp.h"
 #include "app/tfmmain.h"
 #include "app/translateform.h"
 #include "app/windowlist.h"
@@ -9,17 +12,13 @@
 #include "base/tsqld01.h"
 
 #include <QActionGroup>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
-#include <QUrl>
 
 struct MainMenus::RoutedItem {
     const char* name;
@@ -140,6 +139,23 @@ std::span<const char* const> MainMenus::worksheetEditorMenu()
 std::span<const MainMenus::CommandKey> MainMenus::worksheetKeys()
 {
     return kWorksheetKeys;
+}
+
+QKeySequence MainMenus::keyOfCommand(const QString& command)
+{
+    for (std::span<const RoutedItem> items : {std::span<const RoutedItem>(kSqlEditorItems), std::span<const RoutedItem>(kSheetItems),
+                                              std::span<const RoutedItem>(kToolItems), std::span<const RoutedItem>(kAdvanceItems),
+                                              std::span<const RoutedItem>(kSessionItems)}) {
+        for (const RoutedItem& item : items) {
+            if (command == QLatin1String(item.command))
+                return keysOf(item.key).value(0);
+        }
+    }
+    for (const CommandKey& key : kWorksheetKeys) {
+        if (command == QLatin1String(key.command))
+            return keysOf(key.key).value(0);
+    }
+    return {};
 }
 
 QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list, bool* truncated)
@@ -323,6 +339,8 @@ void MainMenus::buildMenus()
     QMenu* help = addMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
     QAction* helpCommand = addCommand(help, QStringLiteral("achelp"), QStringLiteral("Help"), keysOf("F1"));
     connect(helpCommand, &QAction::triggered, this, &MainMenus::showHelp);
+    QAction* aboutCommand = addCommand(help, QStringLiteral("acabout"), QStringLiteral("About Quillmate"));
+    connect(aboutCommand, &QAction::triggered, this, &MainMenus::showAbout);
 
     QMenu* shortKeys = addMenu(QStringLiteral("sk1"), QStringLiteral("ShortKey"));
     shortKeys->menuAction()->setVisible(false);
@@ -343,26 +361,18 @@ void MainMenus::buildToolBars()
     tools->setMovable(false);
     tools->toggleViewAction()->setVisible(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QStyle* style = m_main.style();
-    const struct {
-        const char* name;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {"acexit", QStyle::SP_DialogCloseButton},
-        {"acnew", QStyle::SP_FileDialogNewFolder},
-        {"acrall", QStyle::SP_DialogDiscardButton},
-        {nullptr, QStyle::SP_CustomBase},
-        {"achelp", QStyle::SP_DialogHelpButton},
-    };
-    for (const auto& button : buttons) {
-        if (!button.name) {
+    const char* const buttons[] = {"acexit", "acnew", "acrall", nullptr, "achelp"};
+    for (const char* button : buttons) {
+        if (!button) {
             tools->addSeparator();
             continue;
         }
-        QAction* command = action(QString::fromLatin1(button.name));
-        command->setIcon(style->standardIcon(button.icon));
+        QAction* command = action(QString::fromLatin1(button));
+        command->setIcon(CommandIcon(command->objectName()));
         tools->addAction(command);
     }
+    action(QStringLiteral("acabout"))->setIcon(CommandIcon(QStringLiteral("acabout")));
+    ShowCommandToolTips(tools);
 
     auto* bottom = new QToolBar(&m_main);
     bottom->setMovable(false);
@@ -566,9 +576,17 @@ void MainMenus::arrange(Arrangement arrangement)
 
 void MainMenus::showHelp()
 {
-    const QString path = m_main.settings().helpPath;
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-        ShowError(path + QStringLiteral(" is missing!"), QStringLiteral("Error"));
+    if (!m_help) {
+        m_help = new Tfmhelp(&m_main);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void MainMenus::showAbout()
+{
+    Tfmabout about(&m_main);
+    about.exec();
 }

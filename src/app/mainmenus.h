@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <span>
@@ -12,6 +13,7 @@
 class QAction;
 class QMenu;
 class QMdiSubWindow;
+class QWidget;
 class Tfmmain;
 class WindowList;
 class WorksheetServices;
@@ -58,8 +60,10 @@ public:
     // the twelve keys, the first entry that names it. A list cut short goes to the error log.
     void buildShortcutMenu(const QString& list);
     void arrange(Arrangement arrangement);
-    // Opens the help file, or reports that it is missing.
+    // Shows the manual in the help window (one window, raised when already open).
     void showHelp();
+    // The About box: version, build date, the libraries' versions and licences.
+    void showAbout();
 
     // A menu item that runs the active worksheet's command of the same name.
     struct RoutedItem;
@@ -72,6 +76,8 @@ public:
     };
     static std::span<const char* const> worksheetEditorMenu();
     static std::span<const CommandKey> worksheetKeys();
+    // The key of a worksheet command, from its menu item or its own key (empty when it has none).
+    static QKeySequence keyOfCommand(const QString& command);
 
 private:
     void buildMenus();
@@ -89,4 +95,5 @@ private:
     QList<QAction*> m_normalItems;
     QList<QAction*> m_advanceItems;
     QList<QAction*> m_shortcutItems;
+    QPointer<QWidget> m_help;
 };

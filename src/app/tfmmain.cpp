@@ -19,6 +19,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kWindow = QStringLiteral("fmmain");
@@ -206,6 +208,8 @@ void Tfmmain::showEvent(QShowEvent* event)
         if (m_worksheetFactory)
             m_worksheetFactory->offerAtStart(*this);
         newConnection();
+        if (m_worksheetFactory && !m_scriptsAtStart.isEmpty())
+            m_worksheetFactory->openScripts(*this, std::exchange(m_scriptsAtStart, {}));
     });
 }
 

@@ -69,6 +69,8 @@ public:
     // New Connection: the login dialog, then a worksheet for its outcome. Returns the outcome:
     // -1 failed (also when the worksheet could not be set up), 0 cancelled, 1 connected.
     int newConnection();
+    // Script files to open in sheets once the first login (or its cancelling) has opened a worksheet.
+    void openScriptsAfterLogin(const QStringList& files) { m_scriptsAtStart = files; }
     // The record of the last successful login; every new worksheet gets a copy of it.
     const db::ConnectParams& lastConnection() const { return m_lastConnection; }
 
@@ -101,4 +103,5 @@ private:
     std::unique_ptr<LoginService> m_loginService;
     std::unique_ptr<WorksheetFactory> m_worksheetFactory;
     db::ConnectParams m_lastConnection;
+    QStringList m_scriptsAtStart;
 };

@@ -1,5 +1,6 @@
 #include "worksheet/tfmsql.h"
 
+#include "app/commandicons.h"
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "app/mainmenus.h"
@@ -251,15 +252,20 @@ QWidget* Tfmsql::buildToolBars()
     for (int i = 0; i < 4; ++i) {
         bars[i] = new QToolBar(cbar);
         bars[i]->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
-        bars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bars[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bars[i]->setIconSize(QSize(22, 22));
+        ShowCommandToolTips(bars[i], [](const QAction* a) { return MainMenus::keyOfCommand(a->objectName()); });
         rowLayouts[rowOf[i]]->addWidget(bars[i]);
     }
     for (QHBoxLayout* row : rowLayouts)
         row->addStretch(1);
     ToolBar3 = bars[2];
     for (const WorksheetCommand& command : worksheetcommands::All()) {
-        if (command.toolBar >= 0)
-            bars[command.toolBar]->addAction(action(QString::fromLatin1(command.name)));
+        if (command.toolBar < 0)
+            continue;
+        QAction* button = action(QString::fromLatin1(command.name));
+        button->setIcon(CommandIcon(button->objectName()));
+        bars[command.toolBar]->addAction(button);
     }
     // Undo carries the editor menu as its drop-down.
     if (auto* undo = qobject_cast<QToolButton*>(bars[1]->widgetForAction(action(QStringLiteral("acundo"))))) {

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/tfmmain.h"
 #include "worksheet/tfmsql.h"
+#include "worksheet/worksheetcommands.h"
 
 #include <QLocale>
 #include <QMdiArea>
@@ -17,6 +18,12 @@ TfmsqlFactory::TfmsqlFactory(const QString& programFolder)
 void TfmsqlFactory::offerAtStart(Tfmmain& main)
 {
     OfferRecoveredTexts(main, *this);
+}
+
+void TfmsqlFactory::openScripts(Tfmmain& /*main*/, const QStringList& files)
+{
+    // Loading a script into a sheet is Load SQL's work; until the worksheet has it, the files are named.
+    worksheetcommands::ShowNotAvailable(QStringLiteral("acload: ") + files.join(QStringLiteral(", ")));
 }
 
 QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error)

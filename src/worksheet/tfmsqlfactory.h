@@ -11,6 +11,8 @@ public:
     QWidget* createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error) override;
     // Offers the recovered texts (OfferRecoveredTexts).
     void offerAtStart(Tfmmain& main) override;
+    // Script files from the command line, each into a sheet of the current worksheet.
+    void openScripts(Tfmmain& main, const QStringList& files) override;
 
     RecoveryStore& recovery() { return m_recovery; }
 

@@ -1,6 +1,7 @@
 #include "app/childwindows.h"
 #include "app/language.h"
 #include "app/mainmenus.h"
+#include "app/tfmhelp.h"
 #include "app/tfmmain.h"
 #include "app/widgetdialogs.h"
 #include "app/windowlist.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -439,12 +442,29 @@ TEST_F(MainWindow, ShowChildToolBarSkipsTheEditorOnlyWorksheet)
     EXPECT_EQ(database->calls, (QStringList{"toolbars off", "toolbars on"}));
 }
 
-TEST_F(MainWindow, HelpWithoutTheHelpFileSaysWhichPathIsMissing)
+TEST_F(MainWindow, HelpShowsTheBuiltInManualInOneWindow)
 {
     action("achelp")->trigger();
-    ASSERT_EQ(dialogs.shownOf("error").size(), 1);
-    EXPECT_EQ(dialogs.shownOf("error")[0].message, dir.folder() + QStringLiteral("Quillmate.chm is missing!"));
-    EXPECT_EQ(dialogs.shownOf("error")[0].title, QStringLiteral("Error"));
+    action("achelp")->trigger(); // a second F1 raises the same window
+    const QList<Tfmhelp*> windows = main->findChildren<Tfmhelp*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(dialogs.shownOf("error").isEmpty());
+    EXPECT_EQ(windows[0]->findChild<QTreeWidget*>(QStringLiteral("tvcontents"))->topLevelItem(0)->text(0),
+              QStringLiteral("Quillmate manual"));
+}
+
+TEST_F(MainWindow, ToolBarAndHelpMenuCommandsCarryIcons)
+{
+    QToolBar* bar = main->findChild<QToolBar*>(QStringLiteral("toolb01"));
+    ASSERT_NE(bar, nullptr);
+    QStringList withoutIcon;
+    for (QAction* command : bar->actions())
+        if (!command->isSeparator() && command->icon().isNull())
+            withoutIcon.append(command->objectName());
+    EXPECT_TRUE(withoutIcon.isEmpty()) << withoutIcon.join(u' ').toStdString();
+    EXPECT_TRUE(menu("Help1")->actions().contains(action("acabout")));
+    EXPECT_FALSE(action("acabout")->icon().isNull());
 }
 
 TEST_F(MainWindow, ArrangementCommandsTileAndStepThroughTheChildren)
