@@ -19,10 +19,14 @@
 #include "worksheet/editortarget.h"
 #include "worksheet/objectcompile.h"
 #include "worksheet/objectsearchpanel.h"
+#include "worksheet/outputpage.h"
+#include "worksheet/planpage.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
 #include "worksheet/resultnavigator.h"
+#include "worksheet/sqlexecutor.h"
 #include "worksheet/sqlruncontroller.h"
+#include "worksheet/statementselect.h"
 #include "worksheet/worksheetcommands.h"
 #include "worksheet/worksheetnames.h"
 
@@ -292,37 +296,22 @@ QWidget* Tfmsql::buildResultArea()
     resultLayout->addWidget(dgecho, 1);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
-    tsplan = named(new QWidget(pc1), "tsplan");
-    auto* planLayout = new QHBoxLayout(tsplan);
-    planLayout->setContentsMargins(0, 0, 0, 0);
-    auto* edplan = named(new QPlainTextEdit(tsplan), "edplan");
-    edplan->setReadOnly(true);
-    edplan->setMaximumWidth(200);
-    planLayout->addWidget(edplan);
-    planLayout->addWidget(named(new QTableView(tsplan), "dgplan"), 1);
-    pc1->addTab(tsplan, QStringLiteral("Explain Plan"));
-
-    tsdbms = named(new QWidget(pc1), "tsdbms");
-    auto* dbmsLayout = new QVBoxLayout(tsdbms);
-    dbmsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* dbmsBar = new QHBoxLayout;
-    ckout = named(new QCheckBox(QStringLiteral("DBMS Output ON"), tsdbms), "ckout");
-    dbmsBar->addWidget(ckout);
-    dbmsBar->addWidget(named(new QLabel(QStringLiteral("BufferSize:"), tsdbms), "Label1"));
-    edoutsize = named(new QLineEdit(QStringLiteral("20000"), tsdbms), "edoutsize");
-    edoutsize->setMaximumWidth(80);
-    dbmsBar->addWidget(edoutsize);
-    for (auto [button, command] : {std::pair{"btoutget", "acoutget"}, std::pair{"btoutclear", "acoutclear"}}) {
-        auto* tool = named(new QToolButton(tsdbms), button);
-        tool->setDefaultAction(action(QString::fromLatin1(command)));
-        dbmsBar->addWidget(tool);
-    }
-    dbmsBar->addStretch(1);
-    dbmsLayout->addLayout(dbmsBar);
-    auto* edoutput = named(new QPlainTextEdit(tsdbms), "edoutput");
-    edoutput->setReadOnly(true);
-    dbmsLayout->addWidget(edoutput, 1);
-    pc1->addTab(tsdbms, QStringLiteral("DBMS Output"));
+    m_planPage = new PlanPage(*m_context, pc1);
+    m_planPage->onExport = [this] { openTool(QStringLiteral("fmexportplan")); };
+    pc1->addTab(m_planPage, QStringLiteral("Explain Plan"));
+    m_outputPage = new OutputPage(*m_context, pc1);
+    m_outputPage->useActions([this](const QString& name) { return action(name); });
+    pc1->addTab(m_outputPage, QStringLiteral("DBMS Output"));
+    // Selecting the output page reads what is buffered; selecting the plan page runs nothing.
+    connect(pc1, &QTabWidget::currentChanged, this, [this] {
+        if (pc1->currentWidget() == m_outputPage)
+            m_outputPage->getLines();
+    });
+    // What a statement printed is read once its run has ended and the session is free again.
+    connect(&m_context->executor(), &SqlExecutor::runFinished, this, [this] {
+        if (m_run->takeServerOutputRequest())
+            m_outputPage->getLines();
+    });
     return pc1;
 }
 
@@ -384,6 +373,22 @@ QWidget* Tfmsql::buildInputAssistantPanel()
     panel->adjustSize();
     panel->hide();
     return panel;
+}
+
+void Tfmsql::explainPlan()
+{
+    const TmyEditor* editor = currentEditor();
+    if (!editor)
+        return;
+    QString statement = editor->SelText();
+    if (!editor->HasSelection()) {
+        const TSkyDocument& doc = editor->Document();
+        statement = statementselect::CurrentStatement(
+            doc.LineCount(), [&doc](int line) { return doc.LineText(line); }, editor->CaretY());
+    }
+    if (!Ttools01::TrimText(statement).isEmpty())
+        pc1->setCurrentWidget(m_planPage);
+    m_planPage->explain(statement);
 }
 
 void Tfmsql::toggleObjectPanel()
@@ -532,8 +537,7 @@ void Tfmsql::refreshSessionState(bool clear)
     m_context->refreshUser();
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
     m_main.windowList()->renameWindow(listCaption());
-    edoutsize->setText(QStringLiteral("20000"));
-    ckout->setChecked(false);
+    m_outputPage->resetForSession();
     SetHighlightedKeywords(m_sper1, Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
                                                         QStringLiteral("SQLkeywords")));
     for (int i = 0; i < sheetCount(); ++i)
@@ -656,7 +660,7 @@ bool Tfmsql::compileObject(const QString& owner, const QString& type, const QStr
 
 void Tfmsql::showResultPage()
 {
-    if (pc1->currentWidget() != tsdbms)
+    if (pc1->currentWidget() != m_outputPage)
         pc1->setCurrentWidget(tsresult);
 }
 

@@ -26,6 +26,8 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class ObjectSearchPanel;
+class OutputPage;
+class PlanPage;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -114,6 +116,11 @@ public:
     void testConnection();
     // The object search panel (paview).
     ObjectSearchPanel& objectPanel() const { return *paview; }
+    // The result area's Explain Plan and DBMS Output pages.
+    PlanPage& planPage() const { return *m_planPage; }
+    OutputPage& outputPage() const { return *m_outputPage; }
+    // Explain Plan (acplan): the selection, or without one the statement under the caret.
+    void explainPlan();
     // Hidden (the object search panel) and Input Assistant.
     void toggleObjectPanel();
     void toggleInputAssistantPanel();
@@ -172,11 +179,9 @@ private:
     QTabWidget* tcmain = nullptr;
     QTabWidget* pc1 = nullptr;
     QWidget* tsresult = nullptr;
-    QWidget* tsplan = nullptr;
-    QWidget* tsdbms = nullptr;
+    PlanPage* m_planPage = nullptr;     // tsplan
+    OutputPage* m_outputPage = nullptr; // tsdbms
     QTableView* dgecho = nullptr;
-    QCheckBox* ckout = nullptr;
-    QLineEdit* edoutsize = nullptr;
     QLabel* Panel4 = nullptr;
     ObjectSearchPanel* paview = nullptr;
     QWidget* pihelp = nullptr;
