@@ -12,12 +12,15 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "editor/colorscheme.h"
+#include "editor/completionsource.h"
+#include "editor/tinputhelper.h"
 #include "editor/sqlprofile.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
 #include "worksheet/objectcompile.h"
+#include "worksheet/objectsearch.h"
 #include "worksheet/objectsearchpanel.h"
 #include "worksheet/outputpage.h"
 #include "worksheet/planpage.h"
@@ -52,8 +55,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -96,6 +102,11 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 
     buildActions();
     buildLayout();
+    m_completion = std::make_unique<CompletionIndex>();
+    m_assistant = new TinputHelper(this);
+    m_assistant->setSource(m_completion.get());
+    updateAssistantWords();
+    connect(ckihelp, &QCheckBox::toggled, m_assistant, &TinputHelper::setActive);
     newSheet();
 }
 
@@ -411,6 +422,42 @@ void Tfmsql::toggleInputAssistantPanel()
     pihelp->show();
 }
 
+void Tfmsql::updateAssistantWords()
+{
+    QStringList entries = m_sper1.Words(7);
+    QList<bool> kinds;
+    for (int i = 1; i <= 4; ++i)
+        kinds << pihelp->findChild<QCheckBox*>(QStringLiteral("cki%1").arg(i))->isChecked();
+    const int source = m_context->isOpen() ? m_context->connectionSettings().inputHelpSource : 0;
+    entries += FilterAssistantNames(m_assistantNames, source, kinds);
+    m_completion->setEntries(entries);
+}
+
+void Tfmsql::refreshAssistantNames()
+{
+    db::Session* session = m_context->session();
+    if (!session)
+        return;
+    auto names = std::make_shared<QStringList>();
+    m_context->run(
+        [session, names] {
+            db::Query query(session);
+            *names = ObjectNamesForAssistant(query, 1, {}, QString(), std::numeric_limits<int>::max());
+        },
+        [self = QPointer<Tfmsql>(this), names](const QString& error) {
+            if (!self)
+                return;
+            if (!error.isEmpty()) {
+                // The assistant keeps the names it had; the keywords still complete.
+                TSQLD01::AddErrorLog(kWindow, QStringLiteral("inputhelper:names"), error);
+                return;
+            }
+            self->m_assistantNames = *names;
+            self->m_namesRead = true;
+            self->updateAssistantWords();
+        });
+}
+
 void Tfmsql::closeInputAssistantPanel()
 {
     bool countOk = false;
@@ -424,11 +471,17 @@ void Tfmsql::closeInputAssistantPanel()
     }
     edinum->setText(QString::number(CheckedPopupCount(count)));
     edlnum->setText(QString::number(CheckedListLength(length)));
+    m_assistant->setPopupNum(CheckedPopupCount(count));
+    m_assistant->setListLimit(CheckedListLength(length));
     pihelp->hide();
     if (!ckihelp->isChecked())
         return;
     const auto* choice = pihelp->findChild<QButtonGroup*>(QStringLiteral("rgihelpgroup"));
     m_context->setInputHelpSource(choice->checkedId());
+    if (choice->checkedId() != 0 && !m_namesRead)
+        refreshAssistantNames();
+    else
+        updateAssistantWords();
     if (!m_context->connectionSection().isEmpty())
         Ttools01::WriteValue(m_main.settingsDocument(), m_context->connectionSection(), QStringLiteral("ihelpallobjects"),
                              QString::number(choice->checkedId()));
@@ -493,6 +546,7 @@ bool Tfmsql::setUp(int number, const db::ConnectParams& record, QString& error)
     }
     refreshSessionState(true);
     ckihelp->setChecked(true);
+    m_assistant->setActive(true);
     m_sequence = 1;
     registerInWindowList();
     m_setUpDone = true;
@@ -538,6 +592,15 @@ void Tfmsql::refreshSessionState(bool clear)
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
     m_main.windowList()->renameWindow(listCaption());
     m_outputPage->resetForSession();
+    // The names of the user before are no candidates any more.
+    m_assistantNames.clear();
+    m_namesRead = false;
+    updateAssistantWords();
+    if (m_context->connectionSettings().inputHelpSource != 0)
+        QTimer::singleShot(0, this, [self = QPointer<Tfmsql>(this)] {
+            if (self && !self->m_context->isBusy())
+                self->refreshAssistantNames();
+        });
     SetHighlightedKeywords(m_sper1, Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
                                                         QStringLiteral("SQLkeywords")));
     for (int i = 0; i < sheetCount(); ++i)
@@ -750,6 +813,7 @@ bool Tfmsql::newSheet()
 void Tfmsql::switchToSheet(int index)
 {
     if (TmyEditor* editor = editorAt(index)) {
+        m_assistant->setEditor(editor);
         editor->raise();
         updateCaretPanel();
     }

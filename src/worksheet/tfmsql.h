@@ -25,7 +25,9 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class CompletionIndex;
 class ObjectSearchPanel;
+class TinputHelper;
 class OutputPage;
 class PlanPage;
 class QMenu;
@@ -124,6 +126,11 @@ public:
     // Hidden (the object search panel) and Input Assistant.
     void toggleObjectPanel();
     void toggleInputAssistantPanel();
+    // The input assistant and what it completes from: the keywords, and with "All" or "Selected" the
+    // user's object names, read once per session.
+    TinputHelper& inputAssistant() const { return *m_assistant; }
+    // Reads the user's object names again (after a change of user, or on demand).
+    void refreshAssistantNames();
     // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
     // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
@@ -155,6 +162,7 @@ private:
     QWidget* buildInputAssistantPanel();
     void closeInputAssistantPanel();
     void updateCaretPanel();
+    void updateAssistantWords();
     void registerInWindowList();
 
     Tfmmain& m_main;
@@ -167,6 +175,11 @@ private:
     SqlRunController* m_run = nullptr; // the executor's host: outlives the session
     std::unique_ptr<WorksheetSession> m_context;
     SheetRecovery* m_recovery = nullptr;
+
+    TinputHelper* m_assistant = nullptr;
+    std::unique_ptr<CompletionIndex> m_completion;
+    QStringList m_assistantNames; // every object of the user, "NAME : TYPE"
+    bool m_namesRead = false;
 
     QString m_lastStatement;
     int m_sequence = 1;

@@ -7,6 +7,7 @@
 #include "common/tempfolder.h"
 #include "db/gridmodel.h"
 #include "dictionary/dictionary.h"
+#include "editor/tinputhelper.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/outputpage.h"
 #include "worksheet/planpage.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -189,4 +191,45 @@ TEST(LocalResultPages, PlanIsSqlitesAndOutputIsOff)
     EXPECT_FALSE(sheet.findChild<QCheckBox*>("ckout")->isEnabled());
     EXPECT_FALSE(sheet.outputPage().getLines());
     EXPECT_TRUE(dialogs.shownOf("error").isEmpty());
+}
+
+// The worksheet completes keywords, and with "All" the names of the file's tables, read once.
+TEST(LocalResultPages, AssistantOffersKeywordsAndTheFilesTables)
+{
+    testApplication();
+    TempFolder dir;
+    ScriptedDialogs dialogs;
+    Tfmmain::Options options;
+    options.showSplash = false;
+    Tfmmain main(dir.folder(), options);
+    main.settings().historyPath = dir.file("sqltemp.dat");
+    db::ConnectParams local;
+    local.kind = db::ConnectParams::Kind::Local;
+    local.server = dir.file("local.db");
+    Tfmsql sheet(main, nullptr);
+    QString error;
+    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    sheet.resize(800, 600);
+    sheet.show();
+    sheet.currentEditor()->SetText("create table employees(a integer)");
+    sheet.action("acexecsql")->trigger();
+    sheet.context().wait();
+    sheet.currentEditor()->SetText(QString());
+    sheet.currentEditor()->setFocus();
+
+    TinputHelper& assistant = sheet.inputAssistant();
+    EXPECT_TRUE(assistant.active());
+    QTest::keyClicks(sheet.currentEditor(), "sel");
+    ASSERT_TRUE(assistant.isListShown());
+    EXPECT_EQ(assistant.list().item(0)->text(), "select : SQLKeyWord");
+    QTest::keyClick(sheet.currentEditor(), Qt::Key_Escape);
+
+    sheet.context().setInputHelpSource(1);
+    sheet.refreshAssistantNames();
+    sheet.context().wait();
+    QTest::keyClicks(sheet.currentEditor(), " from empl");
+    ASSERT_TRUE(assistant.isListShown());
+    EXPECT_EQ(assistant.list().item(0)->text(), "employees : TABLE");
+    QTest::keyClick(sheet.currentEditor(), Qt::Key_Return);
+    EXPECT_EQ(sheet.currentEditor()->Text(), "sel from employees");
 }
