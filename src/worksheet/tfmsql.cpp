@@ -13,8 +13,8 @@
 #include "db/session.h"
 #include "editor/colorscheme.h"
 #include "editor/completionsource.h"
-#include "editor/tinputhelper.h"
 #include "editor/sqlprofile.h"
+#include "editor/tinputhelper.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
@@ -54,8 +54,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
