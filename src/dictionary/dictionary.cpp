@@ -1,8 +1,11 @@
 #include "dictionary/dictionary.h"
 
 #include "base/ttools01.h"
+#include "db/driver.h"
 #include "db/query.h"
 #include "db/session.h"
+
+#include <QHash>
 
 #include <QRegularExpression>
 
@@ -718,6 +721,122 @@ QString GetCompileErrors(db::Query& query, const QString& owner, const QString& 
     for (; !query.eof(); query.next())
         errors += query.fieldByName(QStringLiteral("error_text")).asString() + QStringLiteral("\r\n");
     return errors;
+}
+
+// --- Explain plan ---
+
+namespace {
+
+constexpr char kPlanText[] =
+    "SELECT replace(substr(lpad(' ',3*level)||operation||decode(options, null,'',' '||options)||  "
+    "DECODE(ID,0,DECODE(OPTIMIZER,NULL,' ', ' [OPTIMIZER]:' ||OPTIMIZER)),1,80),'TABLE ACCESS FULL','TABLE ACCESS FULL==>') "
+    "Options,   substr(decode(object_name, null, ' ', ' '||object_owner || '.' || object_name),1,125) Content  "
+    "FROM PLAN_TABLE  CONNECT BY PRIOR  id= parent_id AND STATEMENT_ID =:vid  START WITH ID=0 AND STATEMENT_ID =:vid  ";
+
+// The statement as explained: trailing blanks and one statement terminator go.
+QString explainedText(const QString& statement)
+{
+    QString text = statement;
+    const auto chopBlanks = [&text] {
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+    };
+    chopBlanks();
+    if (text.endsWith(QLatin1Char(';'))) {
+        text.chop(1);
+        chopBlanks();
+    }
+    return text;
+}
+
+// A statement of its own on the query's session, so that the plan result the query holds stays open.
+void executeBeside(db::Query& query, const QString& sql)
+{
+    std::vector<db::Bind> none;
+    query.session()->connection().createStatement()->execute(sql, none);
+}
+
+QString sqliteLiteral(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// SQLite's plan rows (id, parent, detail) turned into the two columns of the Oracle plan: each level
+// three blanks deeper, a scan that uses no index marked as a full scan, the table it reads in Content.
+void explainLocal(db::Query& query, const QString& statement)
+{
+    install(query, {QStringLiteral("EXPLAIN QUERY PLAN ") + statement}, {});
+    query.setFetchAll(true);
+    query.open();
+    static const QRegularExpression scan(QStringLiteral(R"(^(SCAN|SEARCH)\s+(?:TABLE\s+)?(\S+))"));
+    QHash<int, int> levels; // plan row id -> its level
+    QStringList rows;
+    for (query.first(); !query.eof(); query.next()) {
+        const int id = query.fieldByName(QStringLiteral("id")).asString().toInt();
+        const int parent = query.fieldByName(QStringLiteral("parent")).asString().toInt();
+        const QString detail = query.fieldByName(QStringLiteral("detail")).asString();
+        const int level = levels.value(parent, 0) + 1;
+        levels.insert(id, level);
+        QString options = QString(3 * level, QLatin1Char(' ')) + detail;
+        QString content = QStringLiteral(" ");
+        if (const QRegularExpressionMatch m = scan.match(detail); m.hasMatch()) {
+            content += m.captured(2);
+            if (m.captured(1) == QLatin1String("SCAN") && !detail.contains(QLatin1String(" INDEX ")))
+                options += QStringLiteral("==>");
+        }
+        rows << QLatin1Char('(') + sqliteLiteral(options.left(80)) + QLatin1Char(',') + sqliteLiteral(content.left(125))
+                    + QLatin1Char(')');
+    }
+    query.setFetchAll(false);
+    const QString sql = rows.isEmpty()
+        ? QStringLiteral("select '' as Options, '' as Content where 0")
+        : QStringLiteral("select column1 as Options, column2 as Content from (values ") + rows.join(QLatin1Char(','))
+            + QLatin1Char(')');
+    install(query, {sql}, {});
+    query.setFetchAll(true);
+    query.open();
+    query.setFetchAll(false);
+}
+
+} // namespace
+
+const char* const kPlanSql = kPlanText;
+
+void ExplainPlan(db::Query& query, const QString& statement)
+{
+    query.close();
+    const QString sent = explainedText(statement);
+    if (isLocal(query)) {
+        explainLocal(query, sent);
+        return;
+    }
+    const QString id = PlanStatementId();
+    // EXPLAIN PLAN writes rows to the plan table: inside a savepoint they go again afterwards, and the
+    // transaction the user has open is left exactly as it was.
+    executeBeside(query, QStringLiteral("savepoint ") + PlanSavepoint());
+    try {
+        install(query, {QStringLiteral("delete from plan_table where statement_id = :vid")}, {{QStringLiteral("vid"), id}});
+        query.execute();
+        install(query, {QStringLiteral("explain plan set statement_id = '") + id + QStringLiteral("' for ") + sent}, {});
+        query.execute();
+        // Every row is read before the rows are rolled back.
+        install(query, {text(kPlanText)}, {{QStringLiteral("vid"), id}});
+        query.setFetchAll(true);
+        query.open();
+        query.setFetchAll(false);
+    } catch (...) {
+        query.setFetchAll(false);
+        query.close();
+        try {
+            executeBeside(query, QStringLiteral("rollback to savepoint ") + PlanSavepoint());
+        } catch (const std::exception&) {
+            // The explain's own failure is the one to report.
+        }
+        throw;
+    }
+    executeBeside(query, QStringLiteral("rollback to savepoint ") + PlanSavepoint());
 }
 
 QString QuoteName(const QString& name)

@@ -160,6 +160,21 @@ bool LoadBlobFromFile(db::Query& query, const QString& field, const QString& fil
 // Only errors count: PL/SQL warnings do not fail a compile.
 QString GetCompileErrors(db::Query& query, const QString& owner, const QString& name, const QString& type);
 
+// --- Explain plan ---
+// The statement id every plan is stored under in the plan table.
+inline QString PlanStatementId() { return QStringLiteral("QUILLMATE"); }
+// The savepoint the plan works inside.
+inline QString PlanSavepoint() { return QStringLiteral("QUILLMATE_PLAN"); }
+// Opens the plan of `statement` on `query` as two columns: Options (the operation and its options,
+// indented three blanks a level, a full table scan marked "==>") and Content (" owner.object" or a
+// blank). On Oracle the plan is written to the plan table inside a savepoint, every row is read, and the
+// session rolls back to the savepoint: the user's open transaction is neither committed nor changed,
+// also when explaining fails. On a local session it is SQLite's EXPLAIN QUERY PLAN in the same columns.
+// A trailing ";" of the statement is not sent.
+void ExplainPlan(db::Query& query, const QString& statement);
+// The plan query's text (its :vid is the statement id).
+extern const char* const kPlanSql;
+
 // --- Names in generated statements ---
 // A name from the dictionary as a quoted identifier: "SCOTT" stays SCOTT's exact spelling, an inner
 // double quote is doubled.

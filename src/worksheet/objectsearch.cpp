@@ -342,6 +342,31 @@ QStringList ObjectNamesForAssistant(db::Query& query, int source, const QList<bo
     return names;
 }
 
+QStringList FilterAssistantNames(const QStringList& names, int source, const QList<bool>& kinds)
+{
+    if (source == 1)
+        return names;
+    if (source != 2)
+        return {};
+    static const QStringList kindTypes[] = {{QStringLiteral("TABLE")},
+                                            {QStringLiteral("VIEW")},
+                                            {QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
+                                             QStringLiteral("PROCEDURE"), QStringLiteral("TRIGGER"), QStringLiteral("TYPE")},
+                                            {QStringLiteral("SYNONYM")}};
+    QStringList wanted;
+    for (int i = 0; i < 4; ++i) {
+        if (kinds.value(i))
+            wanted << kindTypes[i];
+    }
+    QStringList kept;
+    for (const QString& entry : names) {
+        const qsizetype separator = entry.lastIndexOf(QLatin1String(" : "));
+        if (separator >= 0 && wanted.contains(entry.mid(separator + 3)))
+            kept << entry;
+    }
+    return kept;
+}
+
 ObjectSelection CompilePreset(const QString& selectedText)
 {
     QString keyword = TSQLD01::GetStatementKeyword(selectedText, QStringLiteral("--"), QStringLiteral("/*"),

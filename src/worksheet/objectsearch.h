@@ -135,6 +135,10 @@ private:
 QStringList ObjectNamesForAssistant(db::Query& query, int source, const QList<bool>& kinds, const QString& prefix,
                                     int listLength);
 
+// The input assistant's names read once per session (every object of the user, "NAME : TYPE") narrowed to
+// the panel's choice: source 0 none, 1 all of them, 2 the ticked kinds as above.
+QStringList FilterAssistantNames(const QStringList& names, int source, const QList<bool>& kinds);
+
 // Compile Invalid Object's preset from the editor's selection: a CREATE statement gives its object type
 // and name, anything else "%" for both.
 ObjectSelection CompilePreset(const QString& selectedText);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QProgressBar;
 class Tfmsql;
@@ -58,7 +59,10 @@ public:
     void detachResult() override;
     void attachResult() override;
     void releaseBookmarks() override;
-    void fetchServerOutput() override {}
+    // A statement succeeded: its printed lines are read once the run has ended.
+    void fetchServerOutput() override { m_outputWanted = true; }
+    // Whether a statement of the run that ended asked for its printed lines (asking again needs a new one).
+    bool takeServerOutputRequest() { return std::exchange(m_outputWanted, false); }
     void setRunning(bool running) override;
     void setProgress(int done, int total) override;
     void setLastStatement(const QString& text) override;
@@ -77,6 +81,7 @@ private:
 
     Tfmsql& m_worksheet;
     bool m_updateMode = false;
+    bool m_outputWanted = false;
     DesktopLauncher m_launcher;
     QProgressBar* m_progress = nullptr;
     std::function<bool(BatchParameters&)> m_batchSource;

@@ -13,19 +13,26 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "editor/colorscheme.h"
+#include "editor/completionsource.h"
 #include "editor/sqlprofile.h"
+#include "editor/tinputhelper.h"
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editortarget.h"
 #include "worksheet/editorzoom.h"
 #include "worksheet/objectcompile.h"
+#include "worksheet/objectsearch.h"
 #include "worksheet/objectsearchpanel.h"
+#include "worksheet/outputpage.h"
+#include "worksheet/planpage.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
 #include "worksheet/resultgridtools.h"
 #include "worksheet/resultnavigator.h"
+#include "worksheet/sqlexecutor.h"
 #include "worksheet/sqlruncontroller.h"
+#include "worksheet/statementselect.h"
 #include "worksheet/worksheetcommands.h"
 #include "worksheet/worksheetnames.h"
 
@@ -50,9 +57,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -94,6 +104,11 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 
     buildActions();
     buildLayout();
+    m_completion = std::make_unique<CompletionIndex>();
+    m_assistant = new TinputHelper(this);
+    m_assistant->setSource(m_completion.get());
+    updateAssistantWords();
+    connect(ckihelp, &QCheckBox::toggled, m_assistant, &TinputHelper::setActive);
     newSheet();
     applyScheme();
     connect(&main, &Tfmmain::colorSchemeChanged, this, &Tfmsql::applyScheme);
@@ -324,37 +339,22 @@ QWidget* Tfmsql::buildResultArea()
     action(QStringLiteral("acfreeabookmark"))->setEnabled(false);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
-    tsplan = named(new QWidget(pc1), "tsplan");
-    auto* planLayout = new QHBoxLayout(tsplan);
-    planLayout->setContentsMargins(0, 0, 0, 0);
-    auto* edplan = named(new QPlainTextEdit(tsplan), "edplan");
-    edplan->setReadOnly(true);
-    edplan->setMaximumWidth(200);
-    planLayout->addWidget(edplan);
-    planLayout->addWidget(named(new QTableView(tsplan), "dgplan"), 1);
-    pc1->addTab(tsplan, QStringLiteral("Explain Plan"));
-
-    tsdbms = named(new QWidget(pc1), "tsdbms");
-    auto* dbmsLayout = new QVBoxLayout(tsdbms);
-    dbmsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* dbmsBar = new QHBoxLayout;
-    ckout = named(new QCheckBox(QStringLiteral("DBMS Output ON"), tsdbms), "ckout");
-    dbmsBar->addWidget(ckout);
-    dbmsBar->addWidget(named(new QLabel(QStringLiteral("BufferSize:"), tsdbms), "Label1"));
-    edoutsize = named(new QLineEdit(QStringLiteral("20000"), tsdbms), "edoutsize");
-    edoutsize->setMaximumWidth(80);
-    dbmsBar->addWidget(edoutsize);
-    for (auto [button, command] : {std::pair{"btoutget", "acoutget"}, std::pair{"btoutclear", "acoutclear"}}) {
-        auto* tool = named(new QToolButton(tsdbms), button);
-        tool->setDefaultAction(action(QString::fromLatin1(command)));
-        dbmsBar->addWidget(tool);
-    }
-    dbmsBar->addStretch(1);
-    dbmsLayout->addLayout(dbmsBar);
-    auto* edoutput = named(new QPlainTextEdit(tsdbms), "edoutput");
-    edoutput->setReadOnly(true);
-    dbmsLayout->addWidget(edoutput, 1);
-    pc1->addTab(tsdbms, QStringLiteral("DBMS Output"));
+    m_planPage = new PlanPage(*m_context, pc1);
+    m_planPage->onExport = [this] { openTool(QStringLiteral("fmexportplan")); };
+    pc1->addTab(m_planPage, QStringLiteral("Explain Plan"));
+    m_outputPage = new OutputPage(*m_context, pc1);
+    m_outputPage->useActions([this](const QString& name) { return action(name); });
+    pc1->addTab(m_outputPage, QStringLiteral("DBMS Output"));
+    // Selecting the output page reads what is buffered; selecting the plan page runs nothing.
+    connect(pc1, &QTabWidget::currentChanged, this, [this] {
+        if (pc1->currentWidget() == m_outputPage)
+            m_outputPage->getLines();
+    });
+    // What a statement printed is read once its run has ended and the session is free again.
+    connect(&m_context->executor(), &SqlExecutor::runFinished, this, [this] {
+        if (m_run->takeServerOutputRequest())
+            m_outputPage->getLines();
+    });
     return pc1;
 }
 
@@ -418,6 +418,22 @@ QWidget* Tfmsql::buildInputAssistantPanel()
     return panel;
 }
 
+void Tfmsql::explainPlan()
+{
+    const TmyEditor* editor = currentEditor();
+    if (!editor)
+        return;
+    QString statement = editor->SelText();
+    if (!editor->HasSelection()) {
+        const TSkyDocument& doc = editor->Document();
+        statement = statementselect::CurrentStatement(
+            doc.LineCount(), [&doc](int line) { return doc.LineText(line); }, editor->CaretY());
+    }
+    if (!Ttools01::TrimText(statement).isEmpty())
+        pc1->setCurrentWidget(m_planPage);
+    m_planPage->explain(statement);
+}
+
 void Tfmsql::toggleObjectPanel()
 {
     const bool show = paview->isHidden();
@@ -438,6 +454,42 @@ void Tfmsql::toggleInputAssistantPanel()
     pihelp->show();
 }
 
+void Tfmsql::updateAssistantWords()
+{
+    QStringList entries = m_sper1.Words(7);
+    QList<bool> kinds;
+    for (int i = 1; i <= 4; ++i)
+        kinds << pihelp->findChild<QCheckBox*>(QStringLiteral("cki%1").arg(i))->isChecked();
+    const int source = m_context->isOpen() ? m_context->connectionSettings().inputHelpSource : 0;
+    entries += FilterAssistantNames(m_assistantNames, source, kinds);
+    m_completion->setEntries(entries);
+}
+
+void Tfmsql::refreshAssistantNames()
+{
+    db::Session* session = m_context->session();
+    if (!session)
+        return;
+    auto names = std::make_shared<QStringList>();
+    m_context->run(
+        [session, names] {
+            db::Query query(session);
+            *names = ObjectNamesForAssistant(query, 1, {}, QString(), std::numeric_limits<int>::max());
+        },
+        [self = QPointer<Tfmsql>(this), names](const QString& error) {
+            if (!self)
+                return;
+            if (!error.isEmpty()) {
+                // The assistant keeps the names it had; the keywords still complete.
+                TSQLD01::AddErrorLog(kWindow, QStringLiteral("inputhelper:names"), error);
+                return;
+            }
+            self->m_assistantNames = *names;
+            self->m_namesRead = true;
+            self->updateAssistantWords();
+        });
+}
+
 void Tfmsql::closeInputAssistantPanel()
 {
     bool countOk = false;
@@ -451,11 +503,17 @@ void Tfmsql::closeInputAssistantPanel()
     }
     edinum->setText(QString::number(CheckedPopupCount(count)));
     edlnum->setText(QString::number(CheckedListLength(length)));
+    m_assistant->setPopupNum(CheckedPopupCount(count));
+    m_assistant->setListLimit(CheckedListLength(length));
     pihelp->hide();
     if (!ckihelp->isChecked())
         return;
     const auto* choice = pihelp->findChild<QButtonGroup*>(QStringLiteral("rgihelpgroup"));
     m_context->setInputHelpSource(choice->checkedId());
+    if (choice->checkedId() != 0 && !m_namesRead)
+        refreshAssistantNames();
+    else
+        updateAssistantWords();
     if (!m_context->connectionSection().isEmpty())
         Ttools01::WriteValue(m_main.settingsDocument(), m_context->connectionSection(), QStringLiteral("ihelpallobjects"),
                              QString::number(choice->checkedId()));
@@ -520,6 +578,7 @@ bool Tfmsql::setUp(int number, const db::ConnectParams& record, QString& error)
     }
     refreshSessionState(true);
     ckihelp->setChecked(true);
+    m_assistant->setActive(true);
     m_sequence = 1;
     registerInWindowList();
     m_setUpDone = true;
@@ -565,8 +624,16 @@ void Tfmsql::refreshSessionState(bool clear)
     m_gridTools->releaseBookmarks();
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
     m_main.windowList()->renameWindow(listCaption());
-    edoutsize->setText(QStringLiteral("20000"));
-    ckout->setChecked(false);
+    m_outputPage->resetForSession();
+    // The names of the user before are no candidates any more.
+    m_assistantNames.clear();
+    m_namesRead = false;
+    updateAssistantWords();
+    if (m_context->connectionSettings().inputHelpSource != 0)
+        QTimer::singleShot(0, this, [self = QPointer<Tfmsql>(this)] {
+            if (self && !self->m_context->isBusy())
+                self->refreshAssistantNames();
+        });
     SetHighlightedKeywords(m_sper1, Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
                                                         QStringLiteral("SQLkeywords")));
     for (int i = 0; i < sheetCount(); ++i)
@@ -708,7 +775,7 @@ void Tfmsql::applyScheme()
 
 void Tfmsql::showResultPage()
 {
-    if (pc1->currentWidget() != tsdbms)
+    if (pc1->currentWidget() != m_outputPage)
         pc1->setCurrentWidget(tsresult);
 }
 
@@ -795,6 +862,7 @@ bool Tfmsql::newSheet()
 void Tfmsql::switchToSheet(int index)
 {
     if (TmyEditor* editor = editorAt(index)) {
+        m_assistant->setEditor(editor);
         editor->raise();
         updateCaretPanel();
     }

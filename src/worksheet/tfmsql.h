@@ -25,7 +25,11 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class CompletionIndex;
 class ObjectSearchPanel;
+class TinputHelper;
+class OutputPage;
+class PlanPage;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -116,6 +120,11 @@ public:
     void testConnection();
     // The object search panel (paview).
     ObjectSearchPanel& objectPanel() const { return *paview; }
+    // The result area's Explain Plan and DBMS Output pages.
+    PlanPage& planPage() const { return *m_planPage; }
+    OutputPage& outputPage() const { return *m_outputPage; }
+    // Explain Plan (acplan): the selection, or without one the statement under the caret.
+    void explainPlan();
     // Hidden (the object search panel) and Input Assistant.
     void toggleObjectPanel();
     void toggleInputAssistantPanel();
@@ -123,6 +132,11 @@ public:
     ResultGridTools& gridTools() const { return *m_gridTools; }
     // Gives the parser, every sheet's editor and the result grid the main window's colour and font scheme.
     void applyScheme();
+    // The input assistant and what it completes from: the keywords, and with "All" or "Selected" the
+    // user's object names, read once per session.
+    TinputHelper& inputAssistant() const { return *m_assistant; }
+    // Reads the user's object names again (after a change of user, or on demand).
+    void refreshAssistantNames();
     // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
     // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
@@ -154,6 +168,7 @@ private:
     QWidget* buildInputAssistantPanel();
     void closeInputAssistantPanel();
     void updateCaretPanel();
+    void updateAssistantWords();
     void registerInWindowList();
     void applySchemeTo(TmyEditor* editor);
 
@@ -169,6 +184,11 @@ private:
     std::unique_ptr<WorksheetSession> m_context;
     SheetRecovery* m_recovery = nullptr;
 
+    TinputHelper* m_assistant = nullptr;
+    std::unique_ptr<CompletionIndex> m_completion;
+    QStringList m_assistantNames; // every object of the user, "NAME : TYPE"
+    bool m_namesRead = false;
+
     QString m_lastStatement;
     int m_sequence = 1;
 
@@ -180,11 +200,9 @@ private:
     QTabWidget* tcmain = nullptr;
     QTabWidget* pc1 = nullptr;
     QWidget* tsresult = nullptr;
-    QWidget* tsplan = nullptr;
-    QWidget* tsdbms = nullptr;
+    PlanPage* m_planPage = nullptr;     // tsplan
+    OutputPage* m_outputPage = nullptr; // tsdbms
     QTableView* dgecho = nullptr;
-    QCheckBox* ckout = nullptr;
-    QLineEdit* edoutsize = nullptr;
     QLabel* Panel4 = nullptr;
     ObjectSearchPanel* paview = nullptr;
     QWidget* pihelp = nullptr;

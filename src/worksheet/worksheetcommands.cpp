@@ -5,6 +5,7 @@
 #include "editor/tmyeditor.h"
 #include "worksheet/objectsearch.h"
 #include "worksheet/objectsearchpanel.h"
+#include "worksheet/outputpage.h"
 #include "worksheet/resultgridtools.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
@@ -78,7 +79,7 @@ const WorksheetCommand kCommands[] = {
     {"acsqlload", "SQL Load", 2, Session, nullptr, "fmsqlload"},
     {"acobj", "Object", 2, Session, nullptr, "fmobjects"},
     {"acsqlupdate", "SQL Update", 2, Session, nullptr, "fmsqlupdate"},
-    {"acplan", "Explain Plan", 2, Session, nullptr, nullptr},
+    {"acplan", "Explain Plan", 2, Session, [](Tfmsql& w) { w.explainPlan(); }, nullptr},
     {"accompileobj", "Compile Invalid Object", 2, Session, compileInvalidObjects, "fmcompileobj"},
     {"acsearch", "Fast Search", 2, Session, nullptr, nullptr},
     {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
@@ -90,8 +91,8 @@ const WorksheetCommand kCommands[] = {
     {"acexeline", "Execute Current Line", -1, Session, [](Tfmsql& w) { run(w).executeLine(); }, nullptr},
     {"accancel", "Cancel", 0, Free, [](Tfmsql& w) { run(w).cancel(); }, nullptr},
     {"actestconn", "TEST Connection", -1, Session, [](Tfmsql& w) { w.testConnection(); }, nullptr},
-    {"acoutget", "Get Lines", -1, Session, nullptr, nullptr},
-    {"acoutclear", "Clear", -1, Free, nullptr, nullptr},
+    {"acoutget", "Get Lines", -1, Session, [](Tfmsql& w) { w.outputPage().getLines(); }, nullptr},
+    {"acoutclear", "Clear", -1, Free, [](Tfmsql& w) { w.outputPage().clear(); }, nullptr},
     {"acrefdata", "Search", -1, Session, onObjectPanel<&ObjectSearchPanel::search>, nullptr},
     {"acsdata", "Search from the Result", -1, Session, onObjectPanel<&ObjectSearchPanel::searchInResult>, nullptr},
     {"acdesc", "Description", -1, Session, onObjectPanel<&ObjectSearchPanel::describe>, nullptr},

@@ -583,3 +583,69 @@ TEST_F(LocalDictionary, OracleOnlyOperationsSaySo)
 }
 
 } // namespace
+
+// The plan is written and read inside a savepoint the session then rolls back to: the open transaction
+// is neither committed nor changed, also when the statement cannot be explained.
+TEST_F(ScriptedDictionary, ExplainPlanWorksInsideASavepointAndNeverCommits)
+{
+    const QString explain = "explain plan set statement_id = 'QUILLMATE' for select * from emp";
+    driver.onCount("savepoint QUILLMATE_PLAN", 0);
+    driver.onCount("delete from plan_table where statement_id = :vid", 2);
+    driver.onCount(explain, 0);
+    driver.onRows(TSQLD01::kPlanSql, {"OPTIONS", "CONTENT"},
+                  {{db::Value::fromText("   SELECT STATEMENT [OPTIMIZER]:ALL_ROWS"), db::Value::fromText(" ")},
+                   {db::Value::fromText("      TABLE ACCESS FULL==>"), db::Value::fromText(" SCOTT.EMP")}});
+    driver.onCount("rollback to savepoint QUILLMATE_PLAN", 0);
+
+    TSQLD01::ExplainPlan(*query, "select * from emp ; \n");
+    const QStringList expected{"savepoint QUILLMATE_PLAN", "delete from plan_table where statement_id = :vid", explain,
+                               t(TSQLD01::kPlanSql), "rollback to savepoint QUILLMATE_PLAN"};
+    EXPECT_EQ(driver.sentTexts(), expected);
+    EXPECT_EQ(driver.transcript().at(1).binds.value("vid").toString(), "QUILLMATE");
+    EXPECT_EQ(driver.transcript().at(3).binds.value("vid").toString(), "QUILLMATE");
+    EXPECT_FALSE(driver.sentTexts().join('\n').contains("commit", Qt::CaseInsensitive));
+    // Every row was read before the rollback.
+    EXPECT_TRUE(query->allFetched());
+    EXPECT_EQ(query->recordCount(), 2);
+    query->last();
+    EXPECT_EQ(query->fieldByName("Content").asString(), " SCOTT.EMP");
+
+    driver.clearTranscript();
+    driver.onError("explain plan set statement_id = 'QUILLMATE' for selec * from emp", "ORA-00900: invalid SQL statement",
+                   900);
+    try {
+        TSQLD01::ExplainPlan(*query, "selec * from emp");
+        ADD_FAILURE() << "an invalid statement must fail";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), 900);
+    }
+    EXPECT_EQ(driver.sentTexts().constLast(), "rollback to savepoint QUILLMATE_PLAN");
+    EXPECT_FALSE(query->isActive());
+}
+
+// On a local session the plan is SQLite's, in the same two columns, and the open transaction stays open.
+TEST_F(LocalDictionary, ExplainPlanShowsTheLocalPlanAndKeepsTheTransaction)
+{
+    localdb::exec(*session, "insert into dept values (10, 'X')");
+    TSQLD01::ExplainPlan(*query, "select * from emp join dept on dept.deptno = emp.deptno where emp.ename = 'O''Neil';");
+    ASSERT_EQ(query->fieldCount(), 2);
+    EXPECT_EQ(query->fieldInfo(0).name.toUpper(), "OPTIONS");
+    EXPECT_EQ(query->fieldInfo(1).name.toUpper(), "CONTENT");
+    const QStringList options = column("Options");
+    const QStringList content = column("Content");
+    ASSERT_EQ(options.size(), 2) << options.join('|').toStdString();
+    for (const QString& row : options)
+        EXPECT_TRUE(row.startsWith("   ") && !row.startsWith("    ")) << row.toStdString();
+    EXPECT_TRUE(options.at(0).contains("emp") && options.at(0).contains("INDEX")) << options.at(0).toStdString();
+    EXPECT_FALSE(options.at(0).endsWith("==>"));
+    EXPECT_EQ(content, QStringList({" emp", " dept"}));
+
+    TSQLD01::ExplainPlan(*query, "select * from dept where dname = 'X'");
+    EXPECT_TRUE(column("Options").constFirst().endsWith("==>")) << "a scan without an index is a full scan";
+
+    EXPECT_THROW(TSQLD01::ExplainPlan(*query, "select * from nowhere"), db::Error);
+    // Nothing was committed: the row goes with a rollback.
+    EXPECT_EQ(localdb::column(*session, "select dname from dept"), QStringList{"X"});
+    localdb::exec(*session, "rollback");
+    EXPECT_TRUE(localdb::column(*session, "select dname from dept").isEmpty());
+}
