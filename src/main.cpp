@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     // Each subsystem's tool windows, which worksheets open by name.
     RegisterWorksheetTools(window.tools(), window.settings());
     RegisterTransferTools(window.tools());
-    RegisterUtilityTools(window.tools());
+    RegisterUtilityTools(window.tools(), window.settings(), window.settingsDocument());
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());

@@ -1,6 +1,10 @@
 #pragma once
 // The tools subsystem's windows in the tool registry: the batch parameter dialog ("fmuserexec"), which
-// hands its texts back through its properties.
-class ToolRegistry;
+// hands its texts back through its properties, the calculator ("fmcalc") and Format String ("fmfstr"),
+// which keeps its format strings in the settings.
+#include "base/ttools01.h"
 
-void RegisterUtilityTools(ToolRegistry& registry);
+class ToolRegistry;
+struct AppSettings;
+
+void RegisterUtilityTools(ToolRegistry& registry, AppSettings& settings, KeyDocument& document);
