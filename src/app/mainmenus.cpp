@@ -116,9 +116,14 @@ const char* const kWorksheetEditorMenu[] = {"acundo", "acredo", "", "accut", "ac
 
 // The menu items above carry the editing and execution keys; these have no menu item. Esc breaks a
 // running statement (while nothing runs its command is off and Esc reaches the editor).
+// F3 and Shift+F3 are Load SQL and a FastSQL key here: finding again takes Ctrl with them (in the Find
+// dialog itself F3 and Shift+F3 do).
 const MainMenus::CommandKey kWorksheetKeys[] = {
     {"acsaveseq", "F4"},
     {"accancel", "Esc"},
+    {"acfindnext", "Ctrl+F3"},
+    {"acfindprevious", "Ctrl+Shift+F3"},
+    {"accomment", "Ctrl+/"},
 };
 
 bool isFastSqlKey(const QKeySequence& key)

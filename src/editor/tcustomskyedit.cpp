@@ -188,11 +188,11 @@ void TCustomSkyEdit::LoadPrepared(TSkyStringList::Prepared text)
     EndPaintLock();
 }
 
-bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error)
+bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error, QByteArrayView lineEnd, bool bom)
 {
     platform::AtomicFile file(path, platform::FileMode::Document);
     const bool opened = file.open(QIODevice::WriteOnly);
-    if (opened && m_doc.SaveToStream(file) && file.commit())
+    if (opened && (!bom || file.write("\xEF\xBB\xBF", 3) == 3) && m_doc.SaveToStream(file, lineEnd) && file.commit())
         return true;
     // The line store took the text for saved when it wrote it out; it is not on the disk.
     if (opened)
@@ -488,6 +488,15 @@ void TCustomSkyEdit::SelectAll()
 void TCustomSkyEdit::SelectWordAt(SkyPos pos) { m_doc.SelectWordAt(pos); }
 
 // --- Commands ------------------------------------------------------------------------------------------
+
+void TCustomSkyEdit::Edit(const std::function<void(TSkyDocument&)>& command)
+{
+    BeginPaintLock();
+    command(m_doc);
+    makeCaretVisible();
+    emitSelectionChanged();
+    EndPaintLock();
+}
 
 void TCustomSkyEdit::Undo() { m_doc.Undo(); }
 

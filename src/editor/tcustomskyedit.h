@@ -45,9 +45,11 @@ public:
     bool LoadFromFile(const QString& path, platform::TextOrigin origin = platform::TextOrigin::Foreign);
     // Takes in a text prepared on another thread (TSkyStringList::Prepare), as a load does.
     void LoadPrepared(TSkyStringList::Prepared text);
-    // Saves with CR LF line ends, replacing the file atomically; clears Modified and the undo history.
-    // False on failure, with "<path>: <reason>" in `error`, and the old file as it was.
-    bool SaveToFile(const QString& path, QString* error = nullptr);
+    // Saves as UTF-8 with `lineEnd` between lines (and a byte-order mark first when `bom`), replacing
+    // the file atomically; clears Modified and the undo history. False on failure, with
+    // "<path>: <reason>" in `error`, and the old file as it was.
+    bool SaveToFile(const QString& path, QString* error = nullptr, QByteArrayView lineEnd = "\r\n",
+                    bool bom = false);
     // The text's modified flag.
     bool Modified() const { return m_doc.Modified(); }
     void SetModified(bool on);
@@ -104,6 +106,9 @@ public:
     virtual void SelectWordAt(SkyPos pos);
 
     // --- Commands ---
+    // Runs a command on the document as one change of the view: painting waits until it is done,
+    // then the caret is brought into view and a moved selection reported.
+    void Edit(const std::function<void(TSkyDocument&)>& command);
     void Undo();
     void Redo();
     bool CanUndo() const { return m_doc.CanUndo(); }
