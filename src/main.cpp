@@ -8,6 +8,7 @@
 #include "worksheet/worksheettools.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 
 int main(int argc, char** argv)
@@ -20,6 +21,12 @@ int main(int argc, char** argv)
     TfmsqlFactory& worksheets = *factory;
     window.setWorksheetFactory(std::move(factory));
     NoticeOtherInstance(worksheets.recovery());
+    // quillmate script.sql ...: the first worksheet (or the editor-only one) opens them.
+    QStringList scripts = QCoreApplication::arguments().mid(1);
+    scripts.removeIf([](const QString& argument) { return argument.startsWith(QLatin1Char('-')); });
+    for (QString& script : scripts)
+        script = QFileInfo(script).absoluteFilePath();
+    worksheets.openScriptsInNextWorksheet(scripts);
     // Each subsystem's tool windows, which worksheets open by name.
     RegisterWorksheetTools(window.tools(), window.settings());
     RegisterTransferTools(window.tools());

@@ -3,11 +3,16 @@
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "app/tfmmain.h"
+#include "editor/tmyeditor.h"
 #include "worksheet/tfmsql.h"
+#include "worksheet/editorcommands.h"
+#include "worksheet/worksheetcommands.h"
 
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <utility>
 
 TfmsqlFactory::TfmsqlFactory(const QString& programFolder)
     : m_recovery(programFolder)
@@ -24,13 +29,24 @@ QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::Con
     auto* worksheet = new Tfmsql(main, &m_recovery);
     if (number == 0 || !record) {
         worksheet->setUpWithoutDatabase(number);
-        return worksheet;
-    }
-    if (!worksheet->setUp(number, *record, error)) {
+    } else if (!worksheet->setUp(number, *record, error)) {
         delete worksheet;
         return nullptr;
     }
+    openScripts(*worksheet);
     return worksheet;
+}
+
+void TfmsqlFactory::openScripts(Tfmsql& worksheet)
+{
+    const QStringList scripts = std::exchange(m_scripts, {});
+    for (const QString& path : scripts) {
+        // A sheet with text (or one still taking in a recovered text) keeps it: the script gets a new one.
+        const TmyEditor* editor = worksheet.currentEditor();
+        if ((editor->ReadOnly() || editor->Document().LineCountNonEmpty() > 0) && !worksheet.newSheet())
+            return;
+        worksheetcommands::EditorCommandsOf(worksheet).openScript(path);
+    }
 }
 
 namespace {

@@ -4,6 +4,10 @@
 #include "app/childwindows.h"
 #include "worksheet/recoverystore.h"
 
+#include <QStringList>
+
+class Tfmsql;
+
 class TfmsqlFactory : public WorksheetFactory {
 public:
     explicit TfmsqlFactory(const QString& programFolder);
@@ -13,9 +17,14 @@ public:
     void offerAtStart(Tfmmain& main) override;
 
     RecoveryStore& recovery() { return m_recovery; }
+    // Scripts named on the command line: the next worksheet created opens them, each in a sheet.
+    void openScriptsInNextWorksheet(const QStringList& paths) { m_scripts = paths; }
 
 private:
+    void openScripts(Tfmsql& worksheet);
+
     RecoveryStore m_recovery;
+    QStringList m_scripts;
 };
 
 // Asks whether to reopen the texts a previous run left behind, naming them from their files' sizes

@@ -1,10 +1,13 @@
 #include "app/language.h"
+#include "app/tfmmain.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/tempfolder.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/editorcommands.h"
 #include "worksheet/tfmfind.h"
+#include "worksheet/tfmsql.h"
+#include "worksheet/tfmsqlfactory.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -383,4 +386,33 @@ TEST_F(EditorCommandsTest, TheCalculatorComputesTheSelectionOrOpens)
     editor->SetCaretXY({1, 1});
     commands.calculate();
     EXPECT_EQ(opened, (QStringList{"fmcalc", "fmcalc"}));
+}
+
+// quillmate a.sql b.sql: the first worksheet opens each script in a sheet of its own, and its commands
+// reach the current sheet through the command table.
+TEST(EditorCommandsInAWorksheet, ScriptsFromTheCommandLineOpenInSheets)
+{
+    testApplication();
+    TempFolder dir;
+    ScriptedDialogs dialogs;
+    Tfmmain::Options options;
+    options.showSplash = false;
+    Tfmmain main(dir.folder(), options);
+    dir.write("a.sql", "select a from t;\n");
+    dir.write("b.sql", "select b from t;\n");
+    TfmsqlFactory factory(dir.folder());
+    factory.openScriptsInNextWorksheet({dir.file("a.sql"), dir.file("b.sql")});
+    QString error;
+    std::unique_ptr<QWidget> created(factory.createWorksheet(main, 0, nullptr, error));
+    auto* sheet = qobject_cast<Tfmsql*>(created.get());
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->sheetCount(), 2);
+    EXPECT_EQ(sheet->editorAt(0)->Text(), "select a from t;\r\n");
+    EXPECT_EQ(sheet->editorAt(1)->Text(), "select b from t;\r\n");
+    EXPECT_EQ(sheet->editorAt(1)->Script().path, dir.file("b.sql"));
+
+    sheet->currentEditor()->SelectAll();
+    sheet->runCommand("acuppercase");
+    EXPECT_EQ(sheet->currentEditor()->Text(), "SELECT B FROM T;\r\n");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
