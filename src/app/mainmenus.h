@@ -57,6 +57,11 @@ public:
     void arrange(Arrangement arrangement);
     // Opens the help file, or reports that it is missing.
     void showHelp();
+    // The File menu's Recent Scripts: the scripts last loaded or saved, newest first, kept as
+    // Var/recentscripts. Choosing one opens it in the active worksheet's current sheet.
+    static constexpr int kRecentScripts = 10;
+    void addRecentScript(const QString& path);
+    QStringList recentScripts() const;
 
     // A menu item that runs the active worksheet's command of the same name.
     struct RoutedItem;
@@ -80,6 +85,7 @@ private:
     void toggleChildToolBar(bool checked);
     void tileChildren(bool sideBySide);
     void arrangeMinimized();
+    void fillRecentMenu(QMenu* menu);
 
     Tfmmain& m_main;
     WindowList* m_windowList = nullptr;

@@ -101,13 +101,13 @@ Tfmfind* EditorCommands::findDialog()
 void EditorCommands::find()
 {
     resetSearch();
-    findDialog()->open(false);
+    findDialog()->showFor(false);
 }
 
 void EditorCommands::replace()
 {
     resetSearch();
-    findDialog()->open(true);
+    findDialog()->showFor(true);
 }
 
 SkySearchOptions EditorCommands::searchOptions(bool& valid)
@@ -390,6 +390,8 @@ bool EditorCommands::loadInto(TmyEditor& editor, const QString& path)
         return false;
     }
     m_folder = QFileInfo(path).absolutePath();
+    if (scriptUsed)
+        scriptUsed(path);
     editor.setFocus();
     if (legacy) {
         DialogService::instance().inform(
@@ -424,6 +426,8 @@ void EditorCommands::save()
         return;
     }
     m_folder = QFileInfo(path).absolutePath();
+    if (scriptUsed)
+        scriptUsed(path);
     DialogService::instance().inform(MessageText("fmsql.saveok", "Save OK!"));
 }
 

@@ -27,6 +27,8 @@ public:
 
     // Opens a tool window by name (the calculator); unset, the calculator is not offered.
     std::function<void(const QString& name)> openTool;
+    // Told of every script loaded or saved (the recent scripts list).
+    std::function<void(const QString& path)> scriptUsed;
 
     // Find and Replace show their dialog and start the search state at the top of the text.
     void find();

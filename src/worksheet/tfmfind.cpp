@@ -90,7 +90,7 @@ Tfmfind::Tfmfind(QWidget* parent) : QDialog(parent)
     addAction(previousKey);
 }
 
-void Tfmfind::open(bool replacing)
+void Tfmfind::showFor(bool replacing)
 {
     m_replacing = replacing;
     setWindowTitle(replacing ? MessageText("fmfind.replacetitle", "Replace") : MessageText("fmfind.title", "Find"));

@@ -18,7 +18,7 @@ public:
     explicit Tfmfind(QWidget* parent = nullptr);
 
     // Shows the dialog for finding only or for replacing too, with empty texts, searching downwards.
-    void open(bool replacing);
+    void showFor(bool replacing);
     bool replacing() const { return m_replacing; }
 
     SkySearchOptions options() const;

@@ -16,6 +16,7 @@
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
+#include "worksheet/editorcommands.h"
 #include "worksheet/editortarget.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
@@ -161,6 +162,11 @@ void Tfmsql::insertAtCaret(const QString& text)
 void Tfmsql::setToolBarsVisible(bool visible)
 {
     cbar->setVisible(visible);
+}
+
+void Tfmsql::openScript(const QString& path)
+{
+    worksheetcommands::EditorCommandsOf(*this).openScript(path);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/mainmenus.h"
+#include "app/tfmmain.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/editorcommands.h"
 #include "worksheet/sqlruncontroller.h"
@@ -142,6 +144,7 @@ EditorCommands& EditorCommandsOf(Tfmsql& worksheet)
         return *commands;
     auto* commands = new EditorCommands(&worksheet, [&worksheet] { return worksheet.currentEditor(); });
     commands->openTool = [&worksheet](const QString& name) { worksheet.openTool(name); };
+    commands->scriptUsed = [&worksheet](const QString& path) { worksheet.mainWindow().menus()->addRecentScript(path); };
     return *commands;
 }
 

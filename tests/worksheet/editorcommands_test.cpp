@@ -1,4 +1,5 @@
 #include "app/language.h"
+#include "app/mainmenus.h"
 #include "app/tfmmain.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
@@ -308,7 +309,7 @@ TEST_F(EditorCommandsTest, LoadAndSaveRoundTrip)
         dialogs.fileName(folder.file("out.sql"));
         commands.save();
         EXPECT_EQ(folder.read("out.sql"), c.saved);
-        EXPECT_EQ(dialogs.shownOf("inform").last().message, "Save OK!");
+        EXPECT_EQ(dialogs.shownOf("inform").last().message, MessageText("fmsql.saveok", "Save OK!"));
     }
     SetCurrentLanguageNumber(language);
     EXPECT_EQ(errors(), 0);
@@ -415,4 +416,11 @@ TEST(EditorCommandsInAWorksheet, ScriptsFromTheCommandLineOpenInSheets)
     sheet->runCommand("acuppercase");
     EXPECT_EQ(sheet->currentEditor()->Text(), "SELECT B FROM T;\r\n");
     EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // Both are the newest of the recent scripts, which open again from the File menu.
+    EXPECT_EQ(main.menus()->recentScripts(), (QStringList{dir.file("b.sql"), dir.file("a.sql")}));
+    dialogs.answer(DialogService::Answer::Yes); // the upper-cased text was never saved
+    sheet->openScript(dir.file("a.sql"));
+    EXPECT_EQ(sheet->currentEditor()->Text(), "select a from t;\r\n");
+    EXPECT_EQ(main.menus()->recentScripts(), (QStringList{dir.file("a.sql"), dir.file("b.sql")}));
 }
