@@ -2,7 +2,9 @@
 // raised by 50 for each open bracket around it, so that bracketed work is applied first.
 #include "base/ttools01.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,7 +43,7 @@ public:
         for (const QChar c : text) {
             if (c == u'(') {
                 // A number or ")" right before, or a unary minus: "2(3)" and "-(2)" are not allowed.
-                if (m_pending == QLatin1String("-") || !m_expectOperand)
+                if (m_pending == "-" || !m_expectOperand)
                     m_error = QStringLiteral("This Expression is Wrong(Not allow a@-(b@c))!");
                 ++m_depth;
                 m_expectOperand = true;
@@ -51,11 +53,11 @@ public:
                 --m_depth;
             } else if ((c >= u'0' && c <= u'9') || c == u'.') {
                 m_expectOperand = false;
-                m_pending += c;
+                m_pending += char(c.unicode());
             } else if (QStringView(u"=+-*/E").contains(c)) {
                 pushPending();
                 if (c == u'-' && m_expectOperand) {
-                    m_pending = QStringLiteral("-");
+                    m_pending.push_back('-'); // nothing is pending after pushPending
                     continue;
                 }
                 m_expectOperand = true;
@@ -88,15 +90,18 @@ private:
 
     void pushPending()
     {
-        if (m_pending.isEmpty())
+        if (m_pending.empty())
             return;
-        bool ok = false;
-        // Always "." as the decimal point, whatever the locale.
-        const double value = m_pending.toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            throw Failure{QLatin1Char('\'') + m_pending + QStringLiteral("' is not a valid floating point value")};
+        // Always "." as the decimal point, whatever the locale; the whole text must be the number.
+        double value = 0;
+        const char* first = m_pending.data();
+        const char* last = first + m_pending.size();
+        const auto [end, status] = std::from_chars(first, last, value);
+        if (status != std::errc() || end != last || !std::isfinite(value))
+            throw Failure{QLatin1Char('\'') + QLatin1StringView(m_pending) + QStringLiteral("' is not a valid floating point value")};
         m_numbers.push_back(value);
-        m_trace += m_pending + QLatin1Char(',');
+        m_trace += QLatin1StringView(m_pending);
+        m_trace += QLatin1Char(',');
         m_pending.clear();
     }
 
@@ -153,7 +158,7 @@ private:
     QString& m_error;
     std::vector<double> m_numbers;
     std::vector<Operator> m_operators;
-    QString m_pending;
+    std::string m_pending; // digits, "." and a leading "-" only
     int m_depth = 0;
     bool m_expectOperand = true;
 };

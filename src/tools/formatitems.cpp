@@ -102,7 +102,7 @@ FormattedItems FormatItems(const QStringList& sourceLines, const QString& format
         return out;
     }
 
-    // The values of the accepted items; an item is the template with its value in place.
+    // The accepted items as they read, or their values while they still need their number.
     QStringList accepted;
     QSet<QString> seen;
     QStringList fields;
@@ -124,7 +124,8 @@ FormattedItems FormatItems(const QStringList& sourceLines, const QString& format
                 continue;
             if (options.trim && Ttools01::TrimText(candidate).isEmpty())
                 continue;
-            accepted.append(field);
+            // Without "<!>" the item is final as it stands.
+            accepted.append(numbered ? field : candidate);
         }
     }
 
@@ -138,7 +139,10 @@ FormattedItems FormatItems(const QStringList& sourceLines, const QString& format
     const qsizetype count = accepted.size();
     for (qsizetype p = 0; p < count; ++p) {
         const QString number = numbered ? QString::number(numberAt(options, p)) : QString();
-        render(item, accepted.at(p), number, joined);
+        if (numbered)
+            render(item, accepted.at(p), number, joined);
+        else
+            joined += accepted.at(p);
         const bool last = p + 1 == count;
         if (options.splitAt > 0 && (p + 1) % options.splitAt == 0 && !last) {
             out.text += frameAround(joined) + QLatin1String("\r\n");
