@@ -186,6 +186,12 @@ public:
     int CharWidth() const { return m_cells.CellWidth(); }
     int LineHeight() const { return m_cells.LineHeight(); }
 
+    // Marks drawn behind the text (the matches of a search): for a line (from 1), the unit ranges
+    // [start, end) to mark. Asked only for the lines on the screen; none by default.
+    using MarkFinder = std::function<void(int line, std::vector<std::pair<int, int>>& ranges)>;
+    void SetMarkFinder(MarkFinder finder);
+    const MarkFinder& Marks() const { return m_marks; }
+
     // Raised around each drawn character when set: (painter, x, y, 1-based line, column). While
     // either is set, characters are drawn one by one.
     std::function<void(QPainter&, int, int, int, int)> OnBeforePaintText;
@@ -335,6 +341,7 @@ private:
     std::vector<Ink> m_inks;
     std::vector<SkyCellFont::Glyph> m_numberGlyphs;
     bool m_scrolling = false; // the scroll bars are being set from the view
+    MarkFinder m_marks;
 
     // Mouse state.
     bool m_dragging = false;

@@ -15,6 +15,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace {
 
 const QString kScriptFilter = QStringLiteral("SQL (*.sql);;Text (*.txt);;All (*)");
@@ -94,6 +96,7 @@ Tfmfind* EditorCommands::findDialog()
         connect(m_dialog, &Tfmfind::findNextRequested, this, &EditorCommands::findNext);
         connect(m_dialog, &Tfmfind::replaceRequested, this, &EditorCommands::replaceOne);
         connect(m_dialog, &Tfmfind::replaceAllRequested, this, &EditorCommands::replaceAll);
+        connect(m_dialog, &QDialog::finished, this, [this] { markMatches(nullptr, {}); });
     }
     return m_dialog;
 }
@@ -173,7 +176,28 @@ bool EditorCommands::findNext(bool downwards)
     }
     select(*editor, search, match);
     m_last = match;
+    markMatches(editor, options);
     return true;
+}
+
+void EditorCommands::markMatches(TmyEditor* editor, const SkySearchOptions& options)
+{
+    if (m_marked && m_marked != editor)
+        m_marked->SetMarkFinder({});
+    m_marked = editor;
+    if (!editor)
+        return;
+    auto search = std::make_shared<SkySearch>(editor->Document(), options);
+    editor->SetMarkFinder([search](int line, std::vector<std::pair<int, int>>& ranges) {
+        const SkyTextPos end{line - 1, INT_MAX};
+        SkyMatch m = search->next({line - 1, 0}, end);
+        // A screen line shows a few hundred matches at most; a pathological line stops there.
+        for (int n = 0; m.found() && m.line == line - 1 && n < 1000; ++n) {
+            if (m.length > 0)
+                ranges.emplace_back(m.index, m.index + m.length);
+            m = search->next(m.length > 0 ? m.end() : SkyTextPos{m.line, m.index + 1}, end);
+        }
+    });
 }
 
 void EditorCommands::findAgain()

@@ -87,12 +87,15 @@ private:
     bool loadInto(TmyEditor& editor, const QString& path);
     void select(TmyEditor& editor, const SkySearch& search, const SkyMatch& match);
     void notFound(const QString& text);
+    // Marks every match on the screen of `editor` (none: takes the marks away).
+    void markMatches(TmyEditor* editor, const SkySearchOptions& options);
 
     QWidget* m_window;
     std::function<TmyEditor*()> m_editor;
     QPointer<Tfmfind> m_dialog;
     // The search state: the editor searched and the last match in it (none: start at the top).
     QPointer<TmyEditor> m_searched;
+    QPointer<TmyEditor> m_marked;
     SkyMatch m_last;
     QString m_folder; // where the last script was loaded from or saved to
 };

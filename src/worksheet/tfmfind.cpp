@@ -78,7 +78,7 @@ Tfmfind::Tfmfind(QWidget* parent) : QDialog(parent)
     connect(btnext, &QPushButton::clicked, this, [this] { emit findNextRequested(downwards()); });
     connect(btreplace, &QPushButton::clicked, this, &Tfmfind::replaceRequested);
     connect(btreplaceall, &QPushButton::clicked, this, &Tfmfind::replaceAllRequested);
-    connect(close, &QPushButton::clicked, this, &QDialog::hide);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // In the dialog F3 finds the next match and Shift+F3 the one before, whatever the direction.
     auto* nextKey = new QAction(this);
     nextKey->setShortcut(Qt::Key_F3);

@@ -144,6 +144,24 @@ TEST_F(EditorCommandsTest, FindNextWalksTheMatchesThenStartsAgainFromTheTop)
     EXPECT_EQ(editor->SelBegin(), (SkyPos{1, 1}));
 }
 
+TEST_F(EditorCommandsTest, EveryMatchOnTheScreenIsMarkedWhileTheDialogIsOpen)
+{
+    editor->SetText("emp x EMP\r\nnone\r\nemp");
+    search("emp");
+    ASSERT_TRUE(commands.findNext(true));
+    ASSERT_TRUE(editor->Marks());
+    const auto marksOf = [this](int line) {
+        std::vector<std::pair<int, int>> ranges;
+        editor->Marks()(line, ranges);
+        return ranges;
+    };
+    EXPECT_EQ(marksOf(1), (std::vector<std::pair<int, int>>{{0, 3}, {6, 9}}));
+    EXPECT_TRUE(marksOf(2).empty());
+    EXPECT_EQ(marksOf(3), (std::vector<std::pair<int, int>>{{0, 3}}));
+    dialog().reject();
+    EXPECT_FALSE(editor->Marks());
+}
+
 TEST_F(EditorCommandsTest, FindReachesWideCharactersAndTabsByColumn)
 {
     // Columns are display cells: the match after two wide characters starts at column 5.
