@@ -1,3 +1,5 @@
+#include "app/apptools.h"
+#include "app/commandline.h"
 #include "app/quillmateapplication.h"
 #include "app/tfmmain.h"
 #include "connection/logindialogservice.h"
@@ -11,29 +13,42 @@
 #include <QFileInfo>
 #include <QScreen>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Read before the application object, which needs a display: --version and --help need none.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const CommandLine line = CommandLine::parse(arguments, QDir::currentPath(), programDir);
+    if (line.action != CommandLine::Action::Run) {
+        std::fputs(line.output.toLocal8Bit().constData(), line.action == CommandLine::Action::Fail ? stderr : stdout);
+        return line.exitCode();
+    }
+    // The working folder is the program folder: settings, history and logs live there.
+    if (!QDir().mkpath(line.home) || !QDir::setCurrent(line.home)) {
+        std::fprintf(stderr, "quillmate: cannot use %s as the working folder\n", line.home.toLocal8Bit().constData());
+        return 1;
+    }
+
     QuillmateApplication app(argc, argv);
-    // The working folder at start-up is the program folder: settings, history and logs live there.
-    Tfmmain window(QDir::currentPath() + QLatin1Char('/'));
+    Tfmmain window(line.home);
     window.setLoginService(std::make_unique<LoginDialogService>());
     auto factory = std::make_unique<TfmsqlFactory>(window.settings().programFolder);
     TfmsqlFactory& worksheets = *factory;
     window.setWorksheetFactory(std::move(factory));
     NoticeOtherInstance(worksheets.recovery());
-    // quillmate script.sql ...: the first worksheet (or the editor-only one) opens them.
-    QStringList scripts = QCoreApplication::arguments().mid(1);
-    scripts.removeIf([](const QString& argument) { return argument.startsWith(QLatin1Char('-')); });
-    for (QString& script : scripts)
-        script = QFileInfo(script).absoluteFilePath();
-    worksheets.openScriptsInNextWorksheet(scripts);
     // Each subsystem's tool windows, which worksheets open by name.
+    RegisterAppTools(window.tools(), window);
     RegisterWorksheetTools(window.tools(), window.settings());
     RegisterTransferTools(window.tools());
-    RegisterUtilityTools(window.tools(), window.settings(), window.settingsDocument());
+    RegisterUtilityTools(window.tools(), window);
     // Without a window manager (a bare X server) maximizing does nothing: fill the screen first.
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
+    window.openScriptsAfterLogin(line.files);
     // Once shown, the window has the factory offer the sheet texts of a run that crashed or was killed
     // before anything else is asked (the question reads no more of them than their first bytes).
     window.showMaximized();

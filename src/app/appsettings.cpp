@@ -235,3 +235,16 @@ QString NewColourStamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmsszzz"));
 }
+
+FastSqlLine SplitFastSqlLine(const QString& line)
+{
+    const qsizetype at = line.lastIndexOf(QLatin1String(">>"));
+    if (at < 0)
+        return {line, QString()};
+    return {line.left(at), line.mid(at + 2).trimmed()};
+}
+
+QString JoinFastSqlLine(const QString& define, const QString& key)
+{
+    return define + QLatin1String(">>") + key;
+}

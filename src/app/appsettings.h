@@ -35,6 +35,15 @@ struct AppSettings {
     int connectionCounter = 1;  // numbers the worksheets; never reused
 };
 
+// One line of the FastSQL list ("select * from dual>>Shift+F3"): the snippet before the last ">>" (a
+// snippet may hold ">>" itself) and the key text after it, trimmed; a line without ">>" is all snippet.
+struct FastSqlLine {
+    QString define;
+    QString key;
+};
+FastSqlLine SplitFastSqlLine(const QString& line);
+QString JoinFastSqlLine(const QString& define, const QString& key);
+
 // Reads Quillmate.ini into the settings and the settings document, applying defaults and checks.
 // Problems go to the error log; nothing here fails the start.
 class SettingsLoader {

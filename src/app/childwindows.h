@@ -11,6 +11,7 @@
 #include "db/driver.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class Tfmmain;
@@ -36,4 +37,7 @@ public:
     // Called once when the main window first shows, before the login dialog: the chance to offer
     // back what a run that died left behind.
     virtual void offerAtStart(Tfmmain& /*main*/) {}
+    // Opens script files named on the command line, one sheet each, in the current worksheet (the one the
+    // first login opened). Called once, after that login.
+    virtual void openScripts(Tfmmain& /*main*/, const QStringList& /*files*/) {}
 };

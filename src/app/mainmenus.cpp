@@ -1,7 +1,10 @@
 #include "app/mainmenus.h"
 
+#include "app/commandicons.h"
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/tfmabout.h"
+#include "app/tfmhelp.h"
 #include "app/tfmmain.h"
 #include "app/translateform.h"
 #include "app/windowlist.h"
@@ -9,17 +12,13 @@
 #include "base/tsqld01.h"
 
 #include <QActionGroup>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
-#include <QUrl>
 
 struct MainMenus::RoutedItem {
     const char* name;
@@ -147,6 +146,23 @@ std::span<const MainMenus::CommandKey> MainMenus::worksheetKeys()
     return kWorksheetKeys;
 }
 
+QKeySequence MainMenus::keyOfCommand(const QString& command)
+{
+    for (std::span<const RoutedItem> items : {std::span<const RoutedItem>(kSqlEditorItems), std::span<const RoutedItem>(kSheetItems),
+                                              std::span<const RoutedItem>(kToolItems), std::span<const RoutedItem>(kAdvanceItems),
+                                              std::span<const RoutedItem>(kSessionItems)}) {
+        for (const RoutedItem& item : items) {
+            if (command == QLatin1String(item.command))
+                return keysOf(item.key).value(0);
+        }
+    }
+    for (const CommandKey& key : kWorksheetKeys) {
+        if (command == QLatin1String(key.command))
+            return keysOf(key.key).value(0);
+    }
+    return {};
+}
+
 QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list, bool* truncated)
 {
     QList<FastSqlItem> items;
@@ -166,18 +182,17 @@ QList<MainMenus::FastSqlItem> MainMenus::parseFastSql(const QString& list, bool*
                 *truncated = true;
             break;
         }
-        const qsizetype at = line.indexOf(kFastSqlSeparator);
-        if (at < 0) {
+        const FastSqlLine parts = SplitFastSqlLine(line);
+        if (!line.contains(kFastSqlSeparator)) {
             items.append({line, QKeySequence()});
             continue;
         }
         // The key text names one of the twelve keys, such as Shift+F3; anything else gives an item
         // without a key.
-        const QString keyText = line.mid(at + kFastSqlSeparator.size()).trimmed();
-        const QKeySequence key(keyText, QKeySequence::PortableText);
+        const QKeySequence key(parts.key, QKeySequence::PortableText);
         const bool oneKey = isFastSqlKey(key)
-            && key.toString(QKeySequence::PortableText).compare(keyText, Qt::CaseInsensitive) == 0;
-        items.append({line.left(at), oneKey ? key : QKeySequence()});
+            && key.toString(QKeySequence::PortableText).compare(parts.key, Qt::CaseInsensitive) == 0;
+        items.append({parts.define, oneKey ? key : QKeySequence()});
     }
     return items;
 }
@@ -231,11 +246,14 @@ void MainMenus::addBookmarkMenu(QMenu* parent, const QString& name, const QStrin
     for (int i = 1; i <= kBookmarkItems; ++i) {
         QAction* item = menu->addAction(QString::number(i));
         item->setObjectName(name + QString::number(i));
+        item->setVisible(false);
         connect(item, &QAction::triggered, this, [this, item, go] {
             WorksheetServices* worksheet = activeWorksheet();
             if (!worksheet)
                 return;
-            const QString caption = item->text().remove(QLatin1Char('&'));
+            const QString caption = item->text().replace(QLatin1String("&&"), QLatin1String("\x01"))
+                                        .remove(QLatin1Char('&'))
+                                        .replace(QLatin1Char('\x01'), QLatin1Char('&'));
             if (go)
                 worksheet->gotoBookmark(caption);
             else
@@ -330,6 +348,8 @@ void MainMenus::buildMenus()
     QMenu* help = addMenu(QStringLiteral("Help1"), QStringLiteral("&Help"));
     QAction* helpCommand = addCommand(help, QStringLiteral("achelp"), QStringLiteral("Help"), keysOf("F1"));
     connect(helpCommand, &QAction::triggered, this, &MainMenus::showHelp);
+    QAction* aboutCommand = addCommand(help, QStringLiteral("acabout"), QStringLiteral("About Quillmate"));
+    connect(aboutCommand, &QAction::triggered, this, &MainMenus::showAbout);
 
     QMenu* shortKeys = addMenu(QStringLiteral("sk1"), QStringLiteral("ShortKey"));
     shortKeys->menuAction()->setVisible(false);
@@ -350,26 +370,18 @@ void MainMenus::buildToolBars()
     tools->setMovable(false);
     tools->toggleViewAction()->setVisible(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QStyle* style = m_main.style();
-    const struct {
-        const char* name;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {"acexit", QStyle::SP_DialogCloseButton},
-        {"acnew", QStyle::SP_FileDialogNewFolder},
-        {"acrall", QStyle::SP_DialogDiscardButton},
-        {nullptr, QStyle::SP_CustomBase},
-        {"achelp", QStyle::SP_DialogHelpButton},
-    };
-    for (const auto& button : buttons) {
-        if (!button.name) {
+    const char* const buttons[] = {"acexit", "acnew", "acrall", nullptr, "achelp"};
+    for (const char* button : buttons) {
+        if (!button) {
             tools->addSeparator();
             continue;
         }
-        QAction* command = action(QString::fromLatin1(button.name));
-        command->setIcon(style->standardIcon(button.icon));
+        QAction* command = action(QString::fromLatin1(button));
+        command->setIcon(CommandIcon(command->objectName()));
         tools->addAction(command);
     }
+    action(QStringLiteral("acabout"))->setIcon(CommandIcon(QStringLiteral("acabout")));
+    ShowCommandToolTips(tools);
 
     auto* bottom = new QToolBar(&m_main);
     bottom->setMovable(false);
@@ -411,6 +423,31 @@ void MainMenus::updateMenus()
         item->setEnabled(normal);
     for (QAction* item : std::as_const(m_advanceItems))
         item->setEnabled(advance);
+    updateBookmarkMenus();
+}
+
+void MainMenus::updateBookmarkMenus()
+{
+    const WorksheetServices* worksheet = activeWorksheet();
+    const QStringList captions = worksheet ? worksheet->bookmarkCaptions() : QStringList();
+    bool any = false;
+    for (const QString& name : {QStringLiteral("migo"), QStringLiteral("mifree")}) {
+        QMenu* list = menu(name);
+        for (int i = 1; i <= kBookmarkItems; ++i) {
+            QAction* item = list->findChild<QAction*>(name + QString::number(i), Qt::FindDirectChildrenOnly);
+            if (!item)
+                continue;
+            const QString caption = captions.value(i - 1);
+            item->setVisible(!caption.isEmpty());
+            if (!caption.isEmpty()) {
+                // A name holding "&" must not turn into a menu accelerator.
+                item->setText(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+                any = true;
+            }
+        }
+    }
+    menu(QStringLiteral("migo"))->menuAction()->setEnabled(any);
+    menu(QStringLiteral("mifree"))->menuAction()->setEnabled(any);
 }
 
 QStringList MainMenus::recentScripts() const
@@ -582,9 +619,17 @@ void MainMenus::arrange(Arrangement arrangement)
 
 void MainMenus::showHelp()
 {
-    const QString path = m_main.settings().helpPath;
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-        ShowError(path + QStringLiteral(" is missing!"), QStringLiteral("Error"));
+    if (!m_help) {
+        m_help = new Tfmhelp(&m_main);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void MainMenus::showAbout()
+{
+    Tfmabout about(&m_main);
+    about.exec();
 }

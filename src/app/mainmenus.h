@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <span>
@@ -12,6 +13,7 @@
 class QAction;
 class QMenu;
 class QMdiSubWindow;
+class QWidget;
 class Tfmmain;
 class WindowList;
 class WorksheetServices;
@@ -21,7 +23,7 @@ class MainMenus : public QObject {
 public:
     enum class Arrangement { Vertical, Horizontal, Cascade, ArrangeIcons, Previous, Next };
 
-    // One entry of the FastSQL setting: the text before the first ">>" and the key after it, one
+    // One entry of the FastSQL setting: the text before the last ">>" and the key after it, one
     // of Shift+F1 to Shift+F12 (empty when the text names no such key).
     struct FastSqlItem {
         QString caption;
@@ -46,6 +48,9 @@ public:
 
     // Normal is enabled while a worksheet is current, Advance while it has a database.
     void updateMenus();
+    // The Goto and Free a Bookmark menus show the active worksheet's bookmarks: an item for each slot in
+    // use, both menus disabled while there is none.
+    void updateBookmarkMenus();
     // The language commands: switch the main window and every worksheet to language `number`
     // and store the choice as Var/languageindex.
     void setLanguage(int number);
@@ -55,8 +60,10 @@ public:
     // the twelve keys, the first entry that names it. A list cut short goes to the error log.
     void buildShortcutMenu(const QString& list);
     void arrange(Arrangement arrangement);
-    // Opens the help file, or reports that it is missing.
+    // Shows the manual in the help window (one window, raised when already open).
     void showHelp();
+    // The About box: version, build date, the libraries' versions and licences.
+    void showAbout();
     // The File menu's Recent Scripts: the scripts last loaded or saved, newest first, kept as
     // Var/recentscripts. Choosing one opens it in the active worksheet's current sheet.
     static constexpr int kRecentScripts = 10;
@@ -74,6 +81,8 @@ public:
     };
     static std::span<const char* const> worksheetEditorMenu();
     static std::span<const CommandKey> worksheetKeys();
+    // The key of a worksheet command, from its menu item or its own key (empty when it has none).
+    static QKeySequence keyOfCommand(const QString& command);
 
 private:
     void buildMenus();
@@ -92,4 +101,5 @@ private:
     QList<QAction*> m_normalItems;
     QList<QAction*> m_advanceItems;
     QList<QAction*> m_shortcutItems;
+    QPointer<QWidget> m_help;
 };

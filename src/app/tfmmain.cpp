@@ -6,6 +6,7 @@
 #include "app/mainmenus.h"
 #include "app/startup.h"
 #include "app/tfmflash.h"
+#include "app/tfmcolor.h"
 #include "app/tfmpreferences.h"
 #include "app/worksheetservices.h"
 #include "app/windowlist.h"
@@ -17,6 +18,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -71,6 +74,8 @@ void Tfmmain::startUp()
     m_settings.colourStamp = NewColourStamp();
 
     SettingsLoader().load(m_settings.programFolder, m_settings, m_document);
+    if (!LoadScheme(m_document, m_scheme, schemeFonts()))
+        ResetScheme(m_scheme, schemeFonts());
     loadUserPicture();
     if (!m_settings.fastSql.isEmpty())
         m_menus->buildShortcutMenu(m_settings.fastSql);
@@ -87,6 +92,17 @@ void Tfmmain::startUp()
     m_menus->applyLanguage(m_settings.languageNumber);
     m_menus->updateMenus();
     startup::DeleteLockFiles(m_settings.programFolder);
+}
+
+SchemeFonts Tfmmain::schemeFonts() const
+{
+    return DefaultSchemeFonts(font());
+}
+
+void Tfmmain::schemeChanged()
+{
+    m_settings.colourStamp = NewColourStamp();
+    emit colorSchemeChanged();
 }
 
 void Tfmmain::loadUserPicture()
@@ -155,6 +171,15 @@ void Tfmmain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void Tfmmain::setFastSqlList(const QString& list)
+{
+    m_settings.fastSql = list;
+    const QString status = Ttools01::WriteValue(m_document, QStringLiteral("Var"), QStringLiteral("fastsql"), list);
+    if (!status.isEmpty())
+        TSQLD01::AddErrorLog(QStringLiteral("fmmain"), QStringLiteral("fastsql"), status);
+    m_menus->buildShortcutMenu(list);
+}
+
 void Tfmmain::showPreferences()
 {
     Tfmpreferences window(m_settings, m_document, this);
@@ -183,6 +208,8 @@ void Tfmmain::showEvent(QShowEvent* event)
         if (m_worksheetFactory)
             m_worksheetFactory->offerAtStart(*this);
         newConnection();
+        if (m_worksheetFactory && !m_scriptsAtStart.isEmpty())
+            m_worksheetFactory->openScripts(*this, std::exchange(m_scriptsAtStart, {}));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "app/tfmpicture.h"
 #include "app/toolregistry.h"
 #include "db/driver.h"
+#include "editor/colorscheme.h"
 
 #include <QMainWindow>
 
@@ -44,8 +45,19 @@ public:
     // Saves the settings and appends the exit log (after a confirmed exit).
     void shutDown();
 
+    // The colour and font scheme of every editor and result grid, read at start-up.
+    const ColorScheme& colorScheme() const { return m_scheme; }
+    ColorScheme& colorScheme() { return m_scheme; }
+    // The fonts the scheme falls back to: a fixed-pitch one for the editor, the window's for the grid.
+    SchemeFonts schemeFonts() const;
+    // After the scheme was changed or looked at: a new scheme stamp, and every worksheet applies it.
+    void schemeChanged();
+
     // Shows the Preferences window modally.
     void showPreferences();
+
+    // Replaces the FastSQL list: the setting (written back at exit) and the shortcut keys at once.
+    void setFastSqlList(const QString& list);
 
     // The tool windows by name; every subsystem registers its own at start (see main.cpp).
     ToolRegistry& tools() { return m_tools; }
@@ -57,8 +69,13 @@ public:
     // New Connection: the login dialog, then a worksheet for its outcome. Returns the outcome:
     // -1 failed (also when the worksheet could not be set up), 0 cancelled, 1 connected.
     int newConnection();
+    // Script files to open in sheets once the first login (or its cancelling) has opened a worksheet.
+    void openScriptsAfterLogin(const QStringList& files) { m_scriptsAtStart = files; }
     // The record of the last successful login; every new worksheet gets a copy of it.
     const db::ConnectParams& lastConnection() const { return m_lastConnection; }
+
+signals:
+    void colorSchemeChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,7 +99,9 @@ private:
     bool m_shutDown = false;
     bool m_shownOnce = false;
     ToolRegistry m_tools;
+    ColorScheme m_scheme;
     std::unique_ptr<LoginService> m_loginService;
     std::unique_ptr<WorksheetFactory> m_worksheetFactory;
     db::ConnectParams m_lastConnection;
+    QStringList m_scriptsAtStart;
 };

@@ -1,11 +1,13 @@
 #include "app/tfmvalue.h"
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/translateform.h"
+#include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,10 +16,12 @@ Tfmvalue::Tfmvalue(QWidget* parent)
 {
     setObjectName(QStringLiteral("fmvalue"));
     setWindowTitle(QStringLiteral("Value"));
-    edvalue = new QPlainTextEdit(this);
+    setSizeGripEnabled(true);
+    edvalue = new TmyEditor(this);
     edvalue->setObjectName(QStringLiteral("edvalue"));
-    edvalue->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edvalue->setReadOnly(true);
+    edvalue->SetReadOnly(true);
+    edvalue->SetGutterWidth(0);
+    edvalue->SetCurrHighlight(false);
 
     bt1 = new QPushButton(QStringLiteral("&Save"), this);
     bt1->setObjectName(QStringLiteral("bt1"));
@@ -40,7 +44,7 @@ Tfmvalue::Tfmvalue(QWidget* parent)
     buttons->addWidget(btupdate);
     buttons->addWidget(bt3);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(edvalue);
+    layout->addWidget(edvalue, 1);
     layout->addLayout(buttons);
     resize(560, 360);
     TranslateForm(this);
@@ -48,17 +52,23 @@ Tfmvalue::Tfmvalue(QWidget* parent)
 
 void Tfmvalue::setText(const QString& text)
 {
-    edvalue->setPlainText(text);
+    edvalue->SetText(text);
+    edvalue->SetModified(false);
 }
 
 QString Tfmvalue::text() const
 {
-    return edvalue->toPlainText();
+    return edvalue->Text();
+}
+
+bool Tfmvalue::modified() const
+{
+    return edvalue->Modified();
 }
 
 void Tfmvalue::setEditable(bool editable)
 {
-    edvalue->setReadOnly(!editable);
+    edvalue->SetReadOnly(!editable);
 }
 
 void Tfmvalue::setUpdateEnabled(bool enabled)
@@ -66,13 +76,28 @@ void Tfmvalue::setUpdateEnabled(bool enabled)
     btupdate->setEnabled(enabled);
 }
 
+void Tfmvalue::setSaver(std::function<QString(const QString&)> saver, const QString& filter)
+{
+    m_saver = std::move(saver);
+    m_saverFilter = filter;
+}
+
 void Tfmvalue::save()
 {
-    const QString path = DialogService::instance().saveFileName(bt1->text().remove(QLatin1Char('&')), QString(),
-                                                                 QStringLiteral("All Files (*)"));
+    const QString filter = m_saver ? m_saverFilter : QStringLiteral("Text files (*.txt);;All files (*)");
+    QString path = DialogService::instance().saveFileName(bt1->text().remove(QLatin1Char('&')), QString(), filter);
     if (path.isEmpty())
         return;
+    if (!m_saver && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
     QString error;
-    if (!platform::writeLines(path, platform::splitLines(text()), platform::FileMode::Document, &error))
+    if (m_saver)
+        error = m_saver(path);
+    else
+        platform::writeLines(path, platform::splitLines(text()), platform::FileMode::Document, &error);
+    if (!error.isEmpty()) {
         ShowError(error, QStringLiteral("Error"));
+        return;
+    }
+    DialogService::instance().inform(MessageText("fmvalue.saveok", "Save OK!"));
 }

@@ -16,6 +16,7 @@
 // The main window's menu items carry the editing and execution shortcuts, so a worksheet's own
 // actions of the same names should not repeat them (two equal shortcuts in one window cancel out).
 #include <QString>
+#include <QStringList>
 
 class WorksheetServices {
 public:
@@ -31,6 +32,8 @@ public:
     // Moves the result grid to the bookmark, or releases it; `caption` is the menu item's text.
     virtual void gotoBookmark(const QString& caption) = 0;
     virtual void freeBookmark(const QString& caption) = 0;
+    // The captions of the eight bookmark slots (n + ":" + name), empty for a free slot.
+    virtual QStringList bookmarkCaptions() const { return {}; }
     // Inserts text at the caret of the current editor, replacing the selection.
     virtual void insertAtCaret(const QString& text) = 0;
     // Shows or hides the worksheet's tool bars (its control bar).

@@ -37,7 +37,13 @@ void LogAppender::append(const QString& path, QByteArray bytes)
         std::lock_guard lock(m_mutex);
         // Only a worker that ran out of records sleeps; one still writing takes these next.
         wake = m_waiting.empty() && !m_writing;
-        m_waiting.push_back({std::move(name), std::move(bytes)});
+        // A record for the file of the last one joins it here: the worker then frees one buffer a
+        // burst, not one per record made on the caller's thread (each such free takes the caller's
+        // heap lock from the other thread).
+        if (!m_waiting.empty() && m_waiting.back().path == name)
+            m_waiting.back().bytes += bytes;
+        else
+            m_waiting.push_back({std::move(name), std::move(bytes)});
     }
     if (wake)
         m_wake.notify_one();

@@ -1,6 +1,7 @@
 #include "base/passwordmask.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 namespace {
 
@@ -25,8 +26,9 @@ QString withoutLoneSurrogates(const QString& text)
 
 QString MaskPasswords(const QString& original)
 {
-    // Cheap test first: nearly every statement has no password in it.
-    if (!original.contains(QLatin1String("identified"), Qt::CaseInsensitive))
+    // Cheap test first: nearly every statement has no password in it (a batch logs thousands a second).
+    static const QStringMatcher keyword(QStringLiteral("identified"), Qt::CaseInsensitive);
+    if (keyword.indexIn(original) < 0)
         return original;
     const QString statement = withoutLoneSurrogates(original);
     // A password is a double-quoted name, a single-quoted literal ('' inside) or a bare word, which ends

@@ -109,6 +109,44 @@ void appendActivityFile(ActivityLogTarget& ws, qsizetype entryLength)
     }
 }
 
+// The keyword test upper-cases ASCII letters only.
+char16_t upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+bool startsWithUpper(QStringView text, QStringView upper)
+{
+    if (text.size() < upper.size())
+        return false;
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        if (upperAscii(text[i].unicode()) != upper[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+qsizetype indexOfUpper(QStringView text, QStringView upper, qsizetype from)
+{
+    for (qsizetype i = from; i + upper.size() <= text.size(); ++i) {
+        if (startsWithUpper(text.sliced(i), upper))
+            return i;
+    }
+    return -1;
+}
+
+// Blanks are every code up to 32, as TrimText takes them.
+QStringView blankTrimmed(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 } // namespace
 
 void TSQLD01::AddErrorLog(const QString& window, const QString& tag, const QString& message)
@@ -197,26 +235,27 @@ QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineCom
     const QString line = Ttools01::UpperText(Ttools01::TrimText(lineComment));
     const QString start = Ttools01::UpperText(Ttools01::TrimText(blockStart));
     const QString end = Ttools01::UpperText(Ttools01::TrimText(blockEnd));
-    QString s = Ttools01::UpperText(Ttools01::TrimText(text));
+    // Read in place: a batch asks this of every statement, and a statement may be a 100 MB script.
+    QStringView s = blankTrimmed(text);
     // Each pass removes one comment, so the loop ends with the text.
     while (!s.isEmpty()) {
-        const bool isLine = !line.isEmpty() && s.startsWith(line);
-        const bool isBlock = !isLine && !start.isEmpty() && s.startsWith(start);
+        const bool isLine = !line.isEmpty() && startsWithUpper(s, line);
+        const bool isBlock = !isLine && !start.isEmpty() && startsWithUpper(s, start);
         if (!isLine && !isBlock)
             break;
-        const qsizetype close = isLine ? s.indexOf(QLatin1Char('\n')) : s.indexOf(end, start.size());
+        const qsizetype close = isLine ? s.indexOf(QLatin1Char('\n')) : indexOfUpper(s, end, start.size());
         if (close < 0 || (isBlock && end.isEmpty()))
             return {};
-        s = Ttools01::TrimText(s.mid(close + (isLine ? 1 : end.size())));
+        s = blankTrimmed(s.sliced(close + (isLine ? 1 : end.size())));
     }
-    auto isLetter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     qsizetype first = 0;
     while (first < s.size() && !isLetter(s.at(first)))
         ++first;
     qsizetype after = first;
     while (after < s.size() && isLetter(s.at(after)))
         ++after;
-    const QString keyword = s.mid(first, after - first);
+    const QString keyword = Ttools01::UpperText(s.sliced(first, after - first).toString());
     if (keyword != QLatin1String("CREATE"))
         return keyword;
 
@@ -229,7 +268,7 @@ QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineCom
                 rest += QLatin1Char(' ');
             blank = true;
         } else {
-            rest += c;
+            rest += QChar(upperAscii(c.unicode()));
             blank = false;
         }
     }

@@ -1,5 +1,7 @@
 #include "base/ttools01.h"
 
+#include <QSet>
+
 #include <QStringView>
 
 #include <algorithm>
@@ -639,6 +641,56 @@ Ttools01::KeyIndex Ttools01::IndexKeys(const KeyDocument& doc)
     }
     endValue();
     return index;
+}
+
+QList<Ttools01::SectionEntries> Ttools01::ReadSections(const KeyDocument& doc)
+{
+    // IndexKeys' walk, keeping the order and the names as written.
+    QList<SectionEntries> sections;
+    QSet<QString> seenSections;
+    QSet<QString> seenKeys; // of the section being read
+    SectionEntries* current = nullptr;
+    KeyEntry* value = nullptr;
+    for (const QString& line : doc) {
+        switch (lineKind(line)) {
+        case LineKind::Header: {
+            value = nullptr;
+            const QString name = trimmedView(line).sliced(1).toString();
+            current = nullptr;
+            if (!seenSections.contains(UpperText(name))) {
+                seenSections.insert(UpperText(name));
+                seenKeys.clear();
+                sections.append({name, {}});
+                current = &sections.last();
+            }
+            break;
+        }
+        case LineKind::Stop:
+            value = nullptr;
+            current = nullptr;
+            break;
+        case LineKind::Key: {
+            value = nullptr;
+            if (!current)
+                break;
+            const QString key = keyText(line).toString();
+            if (key.isEmpty() || seenKeys.contains(UpperText(key)))
+                break;
+            seenKeys.insert(UpperText(key));
+            current->keys.append({key, firstValueLine(line).toString()});
+            value = &current->keys.last();
+            break;
+        }
+        case LineKind::Text:
+        case LineKind::BareHash:
+            if (value) {
+                value->value += QLatin1String("\r\n");
+                value->value += unescaped(line);
+            }
+            break;
+        }
+    }
+    return sections;
 }
 
 QString Ttools01::IndexedValue(const KeyIndex& index, const QString& section, const QString& key)

@@ -55,6 +55,19 @@ public:
     // blank section name finds nothing.
     static QString IndexedValue(const KeyIndex& index, const QString& section, const QString& key);
 
+    // Every section and key of a document in file order, read in one pass, with the values ReadKey gives
+    // and the names as stored. Only what ReadKey can reach is listed: the first section of a name and the
+    // first key of a name in it. For windows that show a whole document, such as the SQL library.
+    struct KeyEntry {
+        QString key;
+        QString value;
+    };
+    struct SectionEntries {
+        QString section;
+        QList<KeyEntry> keys;
+    };
+    static QList<SectionEntries> ReadSections(const KeyDocument& doc);
+
     // Shorthands for callers that need only the value, or only to replace a value.
     static QString ReadValue(const KeyDocument& doc, const QString& section, const QString& key);
     static QString WriteValue(KeyDocument& doc, const QString& section, const QString& key, const QString& value);

@@ -104,12 +104,20 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (!isCell(index) || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!isCell(index))
         return {};
     const FieldType type = m_dataset->fieldInfo(index.column()).type;
-    if (isEditing(index.row()))
-        return cellText(m_dataset->field(index.column()).value(), type);
-    return cellText(m_dataset->cell(index.row(), index.column()), type);
+    if (role == Qt::TextAlignmentRole) {
+        const bool number = type == FieldType::Number || type == FieldType::Integer || type == FieldType::Float;
+        return int(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != NullRole)
+        return {};
+    const Value& value =
+        isEditing(index.row()) ? m_dataset->field(index.column()).value() : m_dataset->cell(index.row(), index.column());
+    if (role == NullRole)
+        return value.isNull();
+    return cellText(value, type);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

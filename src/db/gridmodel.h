@@ -12,6 +12,9 @@ namespace db {
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // True for a NULL cell, so that a view can tell it from an empty text (both show as "").
+    static constexpr int NullRole = Qt::UserRole + 1;
+
     explicit GridModel(QObject* parent = nullptr);
 
     Dataset* dataset() const { return m_dataset; }
@@ -22,6 +25,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Display and edit texts, NullRole, and right alignment for numbers (Qt::TextAlignmentRole).
     // Edits one cell, an empty text being NULL and a RAW cell typed in hexadecimal: posted at once, unless
     // its record is being edited or inserted already. A refused change leaves its message in lastError().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

@@ -12,8 +12,6 @@ inline constexpr SkyColor SkyColorHighlightText = SkyColor(0xFF00000E);
 inline constexpr SkyColor SkyColorBtnFace = SkyColor(0xFF00000F);
 inline constexpr SkyColor SkyColorBtnShadow = SkyColor(0xFF000010);
 inline constexpr SkyColor SkyColorBtnHighlight = SkyColor(0xFF000014);
-// "No colour".
-inline constexpr SkyColor SkyColorNone = SkyColor(0x1FFFFFFF);
 
 namespace SkyColors {
 

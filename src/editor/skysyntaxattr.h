@@ -8,6 +8,8 @@ using SkyColor = qint32;
 // System colours named by their index, as the settings store them.
 inline constexpr SkyColor SkyColorWindow = SkyColor(0xFF000005);
 inline constexpr SkyColor SkyColorWindowText = SkyColor(0xFF000008);
+// "No colour".
+inline constexpr SkyColor SkyColorNone = SkyColor(0x1FFFFFFF);
 
 enum SkyFontStyle : quint8 {
     SkyStyleBold = 1,

@@ -1,8 +1,22 @@
 #include "editor/tmyeditor.h"
 
+#include "editor/colorscheme.h"
 #include "platform/textfile.h"
 
 TmyEditor::TmyEditor(QWidget* parent) : TSkyEdit(parent) {}
+
+void TmyEditor::ApplyScheme(const ColorScheme& scheme)
+{
+    SetColor(scheme.editor.background);
+    const SkyColor band = CurrentLineBand(scheme.editor);
+    SetCurrHighlight(band != SkyColorNone);
+    if (band != SkyColorNone)
+        SetCurrBkgColor(band);
+    QFont font(scheme.editorFontName, scheme.editorFontSize);
+    font.setStyleHint(QFont::Monospace);
+    if (this->font() != font)
+        setFont(font);
+}
 
 bool TmyEditor::LoadScript(const QString& path, platform::LegacyCodePage page, QString* error, bool* legacy)
 {

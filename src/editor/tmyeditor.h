@@ -3,10 +3,15 @@
 // text came from, so that saving writes the file back in the shape it was found in.
 #include "editor/tskyedit.h"
 
+struct ColorScheme;
+
 class TmyEditor : public TSkyEdit {
     Q_OBJECT
 public:
     explicit TmyEditor(QWidget* parent = nullptr);
+
+    // The scheme's background, current-line band and editor font (the token colours live in the parser).
+    void ApplyScheme(const ColorScheme& scheme);
 
     // The script file of the text: its path (empty for a text never loaded or saved), its line end
     // as found (LF for a new file) and whether it opened with a UTF-8 byte-order mark.

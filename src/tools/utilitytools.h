@@ -1,10 +1,9 @@
 #pragma once
 // The tools subsystem's windows in the tool registry: the batch parameter dialog ("fmuserexec"), which
-// hands its texts back through its properties, the calculator ("fmcalc") and Format String ("fmfstr"),
-// which keeps its format strings in the settings.
-#include "base/ttools01.h"
-
+// hands its texts back through its properties; the SQL library ("fmcomsql"), which reads the library
+// file the settings name; FastSQL ("fmfastsql"), which hands its list to the main window; the
+// calculator ("fmcalc"); Format String ("fmfstr"), which keeps its format strings in the settings.
 class ToolRegistry;
-struct AppSettings;
+class Tfmmain;
 
-void RegisterUtilityTools(ToolRegistry& registry, AppSettings& settings, KeyDocument& document);
+void RegisterUtilityTools(ToolRegistry& registry, Tfmmain& main);

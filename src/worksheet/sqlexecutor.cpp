@@ -47,11 +47,9 @@ QString msecText(qint64 ms)
     return MessageText("fmsql.msecs", "<1> msec(s)", {QString::number(ms)});
 }
 
-QString countText(const StatementOutcome& o)
+QString numbered(QString text, qint64 number)
 {
-    if (o.kind == StatementOutcome::Kind::Query)
-        return MessageText("fmsql.records", "<1> record(s)", {QString::number(o.count)});
-    return MessageText("fmsql.recordsaffected", "<1> record(s) affected", {QString::number(o.count)});
+    return text.replace(QLatin1String("<1>"), QString::number(number));
 }
 
 } // namespace
@@ -235,12 +233,26 @@ QString SqlExecutor::batchTagProblem(const QString& tag)
 QString SqlExecutor::Run::pieceText(int index) const
 {
     const QString& piece = pieces.at(index);
-    return batch ? QStringLiteral("/*Tag:%1,%2*/").arg(tag).arg(index + 1) + piece : piece;
+    if (!batch)
+        return piece;
+    const QString number = QString::number(index + 1);
+    QString text;
+    text.reserve(10 + tag.size() + number.size() + piece.size());
+    text += QLatin1String("/*Tag:");
+    text += tag;
+    text += u',';
+    text += number;
+    text += QLatin1String("*/");
+    text += piece;
+    return text;
 }
 
 bool SqlExecutor::startRun(Run run)
 {
     m_run = std::move(run);
+    m_run.recordsText = MessageText("fmsql.records", "<1> record(s)");
+    m_run.affectedText = MessageText("fmsql.recordsaffected", "<1> record(s) affected");
+    m_run.msecsText = MessageText("fmsql.msecs", "<1> msec(s)");
     if (!askToPost()) {
         m_run = Run();
         return false;
@@ -318,6 +330,10 @@ void SqlExecutor::runChunk()
                 }
                 StatementOutcome o = execute(*q, text, keyword, updateMode, fetchRows);
                 o.number = index + 1;
+                // The window makes the text again from the run: a string made on this thread and freed on
+                // the window's would make both threads take this thread's heap lock for each statement,
+                // which halves the rate of a batch of short statements.
+                o.text = QString();
                 ++run->executed;
                 if (!o.error.isEmpty()) {
                     ++run->errors;
@@ -365,7 +381,7 @@ void SqlExecutor::runCommand(const QString& text, int number)
         m_host.appendToEditor(r.text);
     if (m_run.batch)
         m_host.setProgress(number, int(m_run.pieces.size()));
-    record(o, m_run.showErrors, m_run.batch, true);
+    record(std::move(o), m_run.showErrors, m_run.batch, true);
 }
 
 void SqlExecutor::deliver(StatementOutcome outcome)
@@ -395,10 +411,10 @@ bool SqlExecutor::drain(bool showErrors, bool batch)
     while (!last && !m_recording.empty()) {
         // Only the last of a slice reaches the status panels: the others would be overwritten at once.
         last = m_recording.size() == 1 || slice.elapsed() >= SliceMs;
-        const StatementOutcome o = std::move(m_recording.front());
+        StatementOutcome o = std::move(m_recording.front());
         m_recording.pop_front();
         number = o.number;
-        record(o, showErrors, batch, last);
+        record(std::move(o), showErrors, batch, last);
     }
     if (batch && number > 0)
         m_host.setProgress(number, int(m_run.pieces.size()));
@@ -431,8 +447,10 @@ void SqlExecutor::afterChunk()
     step();
 }
 
-void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch, bool panels)
+void SqlExecutor::record(StatementOutcome o, bool showErrors, bool batch, bool panels)
 {
+    if (o.text.isNull())
+        o.text = m_run.pieceText(o.number - 1);
     const QString masked = MaskPasswords(o.text);
     if (panels)
         m_host.setLastStatement(o.text);
@@ -457,8 +475,8 @@ void SqlExecutor::record(const StatementOutcome& o, bool showErrors, bool batch,
     // A long list of random numbers goes to the editor; the panel keeps its first line.
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
         ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
-        : countText(o);
-    const QString panel2 = msecText(o.elapsedMs);
+        : numbered(o.kind == StatementOutcome::Kind::Query ? m_run.recordsText : m_run.affectedText, o.count);
+    const QString panel2 = numbered(m_run.msecsText, o.elapsedMs);
     if (panels) {
         m_host.setStatusText(1, panel1);
         m_host.setStatusText(2, panel2);

@@ -108,6 +108,8 @@ private:
         QString lastError;
         bool cancelled = false; // Cancel ended the run before its last piece
         qint64 ranMs = 0;       // milliseconds from the start to the end of the last work on the worker
+        // The panels' texts, translated once a run: a batch shows them for every statement.
+        QString recordsText, affectedText, msecsText;
 
         // The piece as sent: in a batch, behind a comment with the tag and its place.
         QString pieceText(int index) const;
@@ -117,7 +119,7 @@ private:
     bool startRun(Run run);
     void step();
     void runChunk();
-    void record(const StatementOutcome& outcome, bool showErrors, bool batch, bool panels);
+    void record(StatementOutcome outcome, bool showErrors, bool batch, bool panels);
     // Outcomes from the worker wait here; the window takes them in groups (on its ticker and when the
     // work ends), so a fast batch never wakes the window's thread once per statement, and records
     // them in slices of SliceMs, one per turn of its event loop.

@@ -5,6 +5,7 @@
 #include "db/gridmodel.h"
 #include "db/query.h"
 #include "editor/tmyeditor.h"
+#include "worksheet/resultgridtools.h"
 #include "worksheet/statementselect.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/worksheetcommands.h"
@@ -140,12 +141,20 @@ void SqlRunController::showResultPage()
 
 void SqlRunController::detachResult()
 {
+    m_worksheet.gridTools().keepWidths();
     m_worksheet.resultModel()->setDataset(nullptr);
 }
 
 void SqlRunController::attachResult()
 {
     m_worksheet.resultModel()->setDataset(m_worksheet.context().qumain());
+    m_worksheet.gridTools().restoreWidths();
+}
+
+// A statement ran: its result's bookmarks are gone, and a new result gets its first widths capped.
+void SqlRunController::releaseBookmarks()
+{
+    m_worksheet.gridTools().resultOpened();
 }
 
 void SqlRunController::setRunning(bool running)

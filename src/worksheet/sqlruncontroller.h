@@ -57,7 +57,7 @@ public:
     void showResultPage() override;
     void detachResult() override;
     void attachResult() override;
-    void releaseBookmarks() override {}
+    void releaseBookmarks() override;
     void fetchServerOutput() override {}
     void setRunning(bool running) override;
     void setProgress(int done, int total) override;

@@ -1,5 +1,6 @@
 #include "worksheet/tfmsql.h"
 
+#include "app/commandicons.h"
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "app/mainmenus.h"
@@ -18,8 +19,12 @@
 #include "worksheet/sheetrecovery.h"
 #include "worksheet/editorcommands.h"
 #include "worksheet/editortarget.h"
+#include "worksheet/editorzoom.h"
+#include "worksheet/objectcompile.h"
+#include "worksheet/objectsearchpanel.h"
 #include "worksheet/recoveredtextloader.h"
 #include "worksheet/resultgrid.h"
+#include "worksheet/resultgridtools.h"
 #include "worksheet/resultnavigator.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/worksheetcommands.h"
@@ -82,7 +87,6 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
 {
     setObjectName(kWindow);
     ApplySqlProfile(m_sper1);
-    ApplyEditorColorScheme(m_sper1, EditorColorScheme());
     m_run = new SqlRunController(*this);
     m_run->setObjectName(QStringLiteral("sqlrun"));
     m_context = std::make_unique<WorksheetSession>(*m_run, *this, main.settings(), main.settingsDocument());
@@ -92,6 +96,8 @@ Tfmsql::Tfmsql(Tfmmain& main, RecoveryStore* recovery, QWidget* parent)
     buildActions();
     buildLayout();
     newSheet();
+    applyScheme();
+    connect(&main, &Tfmmain::colorSchemeChanged, this, &Tfmsql::applyScheme);
 }
 
 Tfmsql::~Tfmsql()
@@ -144,14 +150,19 @@ void Tfmsql::runCommand(const QString& actionName)
         a->trigger();
 }
 
-void Tfmsql::gotoBookmark(const QString&)
+void Tfmsql::gotoBookmark(const QString& caption)
 {
-    worksheetcommands::ShowNotAvailable(QStringLiteral("acgobookmark"));
+    m_gridTools->gotoBookmark(caption);
 }
 
-void Tfmsql::freeBookmark(const QString&)
+void Tfmsql::freeBookmark(const QString& caption)
 {
-    worksheetcommands::ShowNotAvailable(QStringLiteral("acfreeabookmark"));
+    m_gridTools->freeBookmark(caption);
+}
+
+QStringList Tfmsql::bookmarkCaptions() const
+{
+    return m_gridTools->bookmarkCaptions();
 }
 
 void Tfmsql::insertAtCaret(const QString& text)
@@ -202,9 +213,11 @@ void Tfmsql::buildLayout()
     Panel4->setFrameShape(QFrame::Panel);
     Panel4->installEventFilter(this);
     bodyLayout->addWidget(Panel4);
-    // The object search panel is filled by its own part; it starts hidden.
-    paview = named(new QWidget(body), "paview");
-    paview->setMinimumWidth(200);
+    // The object search panel starts hidden.
+    paview = new ObjectSearchPanel(*m_context, body);
+    paview->useActions([this](const QString& name) { return action(name); });
+    paview->onStatement = [this](const QString& statement) { setLastStatement(statement); };
+    paview->onDescribe = [this](const QString& selection) { openTool(QStringLiteral("fmobjects"), selection); };
     paview->hide();
     bodyLayout->addWidget(paview);
     layout->addWidget(body, 1);
@@ -245,15 +258,20 @@ QWidget* Tfmsql::buildToolBars()
     for (int i = 0; i < 4; ++i) {
         bars[i] = new QToolBar(cbar);
         bars[i]->setObjectName(QStringLiteral("ToolBar%1").arg(i + 1));
-        bars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bars[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bars[i]->setIconSize(QSize(22, 22));
+        ShowCommandToolTips(bars[i], [](const QAction* a) { return MainMenus::keyOfCommand(a->objectName()); });
         rowLayouts[rowOf[i]]->addWidget(bars[i]);
     }
     for (QHBoxLayout* row : rowLayouts)
         row->addStretch(1);
     ToolBar3 = bars[2];
     for (const WorksheetCommand& command : worksheetcommands::All()) {
-        if (command.toolBar >= 0)
-            bars[command.toolBar]->addAction(action(QString::fromLatin1(command.name)));
+        if (command.toolBar < 0)
+            continue;
+        QAction* button = action(QString::fromLatin1(command.name));
+        button->setIcon(CommandIcon(button->objectName()));
+        bars[command.toolBar]->addAction(button);
     }
     // Undo carries the editor menu as its drop-down.
     if (auto* undo = qobject_cast<QToolButton*>(bars[1]->widgetForAction(action(QStringLiteral("acundo"))))) {
@@ -292,6 +310,24 @@ QWidget* Tfmsql::buildResultArea()
     dgecho->verticalHeader()->setDefaultSectionSize(dgecho->fontMetrics().height() + 4);
     resultBar->addWidget(new ResultNavigator(*m_run, *grid, *m_context->qumain(), resultBar));
     resultLayout->addWidget(dgecho, 1);
+    m_gridTools = new ResultGridTools(*m_context, *grid, [this] { return m_lastStatement; }, this);
+    m_gridTools->setActionLookup([this](const QString& name) { return action(name); });
+    resultBar->addSeparator();
+    for (const char* name : {"acsavegrid", "acprintgrid", "acsetbookmark", "acgobookmark", "acfreeabookmark"})
+        resultBar->addAction(action(QString::fromLatin1(name)));
+    // Any other command puts the bookmark pick list away; Go and Free toggle it themselves.
+    for (QAction* a : std::as_const(m_actions)) {
+        if (a->objectName() != QLatin1String("acgobookmark") && a->objectName() != QLatin1String("acfreeabookmark"))
+            connect(a, &QAction::triggered, m_gridTools, &ResultGridTools::hideBookmarkList);
+    }
+    connect(m_gridTools, &ResultGridTools::bookmarksChanged, this, [this] {
+        const bool any = m_gridTools->bookmarks().anyUsed();
+        action(QStringLiteral("acgobookmark"))->setEnabled(any);
+        action(QStringLiteral("acfreeabookmark"))->setEnabled(any);
+        m_main.menus()->updateBookmarkMenus();
+    });
+    action(QStringLiteral("acgobookmark"))->setEnabled(false);
+    action(QStringLiteral("acfreeabookmark"))->setEnabled(false);
     pc1->addTab(tsresult, QStringLiteral("SQL Result"));
 
     tsplan = named(new QWidget(pc1), "tsplan");
@@ -532,6 +568,7 @@ void Tfmsql::refreshSessionState(bool clear)
     if (clear && currentEditor())
         currentEditor()->SetText(QString());
     m_context->refreshUser();
+    m_gridTools->releaseBookmarks();
     setWindowTitle(QStringLiteral("LoginID:") + listCaption());
     m_main.windowList()->renameWindow(listCaption());
     edoutsize->setText(QStringLiteral("20000"));
@@ -650,10 +687,29 @@ void Tfmsql::replaceEditorText(const QString& text, int caretLine)
     editortarget::Replace(currentEditor(), text, caretLine);
 }
 
-bool Tfmsql::compileObject(const QString&, const QString&, const QString&)
+bool Tfmsql::compileObject(const QString& owner, const QString& type, const QString& name)
 {
-    worksheetcommands::ShowNotAvailable(QStringLiteral("CompileObject"));
-    return false;
+    return CompileObjectFor(*m_context, owner, type, name,
+                            [this](const QString& statement) { setLastStatement(statement); });
+}
+
+void Tfmsql::applySchemeTo(TmyEditor* editor)
+{
+    editor->ApplyScheme(m_main.colorScheme());
+}
+
+// Every sheet at once, not only the current one: a scheme chosen in one worksheet shows in all of them.
+void Tfmsql::applyScheme()
+{
+    const ColorScheme& scheme = m_main.colorScheme();
+    ApplyEditorColorScheme(m_sper1, scheme.editor);
+    for (int i = 0; i < sheetCount(); ++i)
+        applySchemeTo(editorAt(i));
+    auto* grid = static_cast<ResultGrid*>(dgecho);
+    grid->setColors(scheme.grid);
+    const QFont font(scheme.gridFontName, scheme.gridFontSize);
+    if (grid->font() != font)
+        grid->setGridFont(font);
 }
 
 void Tfmsql::showResultPage()
@@ -724,13 +780,10 @@ bool Tfmsql::newSheet()
     }
     auto* editor = new TmyEditor(tcmain);
     editor->SetHideSelection(false);
-    const EditorColorScheme scheme; // the default scheme until the user can choose another
-    editor->SetColor(scheme.background);
-    editor->SetCurrHighlight(scheme.currentLine != -1);
-    if (scheme.currentLine >= 0)
-        editor->SetCurrBkgColor(scheme.currentLine);
+    applySchemeTo(editor);
     editor->SetGutterWidth(6 * editor->CharWidth());
     editor->SetParser(&m_sper1);
+    EditorZoom::install(editor);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this,
             [this, editor](const QPoint& at) { m_editorMenu->popup(editor->mapToGlobal(at)); });

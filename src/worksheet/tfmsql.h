@@ -25,6 +25,7 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class ObjectSearchPanel;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -32,6 +33,7 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class RecoveryStore;
+class ResultGridTools;
 class SheetRecovery;
 class SqlRunController;
 class Tfmmain;
@@ -66,6 +68,7 @@ public:
     void runCommand(const QString& actionName) override;
     void gotoBookmark(const QString& caption) override;
     void freeBookmark(const QString& caption) override;
+    QStringList bookmarkCaptions() const override;
     // (also WorksheetWindow) Inserts at the caret of the current editor, replacing the selection.
     void insertAtCaret(const QString& text) override;
     void setToolBarsVisible(bool visible) override;
@@ -112,9 +115,15 @@ public:
     void flushRecovery();
 
     void testConnection();
+    // The object search panel (paview).
+    ObjectSearchPanel& objectPanel() const { return *paview; }
     // Hidden (the object search panel) and Input Assistant.
     void toggleObjectPanel();
     void toggleInputAssistantPanel();
+    // The result grid's tools: printing, bookmarks, widths, the value viewer.
+    ResultGridTools& gridTools() const { return *m_gridTools; }
+    // Gives the parser, every sheet's editor and the result grid the main window's colour and font scheme.
+    void applyScheme();
     // Save Grid: the export dialog on the result grid's rows, unless the result is closed or busy.
     void saveGrid();
     // Shows the tool window of that name modally for this worksheet's context and returns it closed, for
@@ -147,6 +156,7 @@ private:
     void closeInputAssistantPanel();
     void updateCaretPanel();
     void registerInWindowList();
+    void applySchemeTo(TmyEditor* editor);
 
     Tfmmain& m_main;
     // Gone once the main window is being torn down: nothing of it may be used then.
@@ -156,6 +166,7 @@ private:
     db::GridModel* m_grid = nullptr;
     TSkyParser m_sper1;
     SqlRunController* m_run = nullptr; // the executor's host: outlives the session
+    ResultGridTools* m_gridTools = nullptr;
     std::unique_ptr<WorksheetSession> m_context;
     SheetRecovery* m_recovery = nullptr;
 
@@ -176,7 +187,7 @@ private:
     QCheckBox* ckout = nullptr;
     QLineEdit* edoutsize = nullptr;
     QLabel* Panel4 = nullptr;
-    QWidget* paview = nullptr;
+    ObjectSearchPanel* paview = nullptr;
     QWidget* pihelp = nullptr;
     QCheckBox* ckihelp = nullptr;
     QLineEdit* edinum = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/mainmenus.h"
 #include "app/tfmmain.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/tfmsql.h"
@@ -12,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <utility>
 
 TfmsqlFactory::TfmsqlFactory(const QString& programFolder)
     : m_recovery(programFolder)
@@ -24,6 +24,12 @@ void TfmsqlFactory::offerAtStart(Tfmmain& main)
     OfferRecoveredTexts(main, *this);
 }
 
+void TfmsqlFactory::openScripts(Tfmmain& main, const QStringList& files)
+{
+    if (auto* worksheet = dynamic_cast<Tfmsql*>(MainMenus::worksheetOf(main.mdiArea()->currentSubWindow())))
+        openScriptsIn(*worksheet, files);
+}
+
 QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error)
 {
     auto* worksheet = new Tfmsql(main, &m_recovery);
@@ -33,14 +39,12 @@ QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::Con
         delete worksheet;
         return nullptr;
     }
-    openScripts(*worksheet);
     return worksheet;
 }
 
-void TfmsqlFactory::openScripts(Tfmsql& worksheet)
+void TfmsqlFactory::openScriptsIn(Tfmsql& worksheet, const QStringList& files)
 {
-    const QStringList scripts = std::exchange(m_scripts, {});
-    for (const QString& path : scripts) {
+    for (const QString& path : files) {
         // A sheet with text (or one still taking in a recovered text) keeps it: the script gets a new one.
         const TmyEditor* editor = worksheet.currentEditor();
         if ((editor->ReadOnly() || editor->Document().LineCountNonEmpty() > 0) && !worksheet.newSheet())

@@ -15,16 +15,15 @@ public:
     QWidget* createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error) override;
     // Offers the recovered texts (OfferRecoveredTexts).
     void offerAtStart(Tfmmain& main) override;
+    // Script files from the command line, each into a sheet of the current worksheet.
+    void openScripts(Tfmmain& main, const QStringList& files) override;
 
     RecoveryStore& recovery() { return m_recovery; }
-    // Scripts named on the command line: the next worksheet created opens them, each in a sheet.
-    void openScriptsInNextWorksheet(const QStringList& paths) { m_scripts = paths; }
+    // Each file into a sheet of `worksheet`: its current sheet when that is empty, else a new one.
+    static void openScriptsIn(Tfmsql& worksheet, const QStringList& files);
 
 private:
-    void openScripts(Tfmsql& worksheet);
-
     RecoveryStore m_recovery;
-    QStringList m_scripts;
 };
 
 // Asks whether to reopen the texts a previous run left behind, naming them from their files' sizes

@@ -6,6 +6,9 @@
 #include "app/tfmmain.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/editorcommands.h"
+#include "worksheet/objectsearch.h"
+#include "worksheet/objectsearchpanel.h"
+#include "worksheet/resultgridtools.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 
@@ -31,6 +34,30 @@ void edit(Tfmsql& worksheet)
 SqlRunController& run(Tfmsql& worksheet)
 {
     return worksheet.runner();
+}
+
+template <void (ObjectSearchPanel::*Command)()>
+void onObjectPanel(Tfmsql& worksheet)
+{
+    (worksheet.objectPanel().*Command)();
+}
+
+// The compile window opens preset to the object of the CREATE statement selected in the editor (its
+// argument: type, a line feed, name).
+void compileInvalidObjects(Tfmsql& worksheet)
+{
+    const QString tool = QStringLiteral("fmcompileobj");
+    if (!worksheet.hasTool(tool)) {
+        worksheetcommands::ShowNotAvailable(QStringLiteral("accompileobj"));
+        return;
+    }
+    const TmyEditor* editor = worksheet.currentEditor();
+    worksheet.openTool(tool, CompilePresetArgument(CompilePreset(editor ? editor->SelText() : QString())));
+}
+
+ResultGridTools& grid(Tfmsql& worksheet)
+{
+    return worksheet.gridTools();
 }
 
 constexpr bool Session = true;
@@ -62,10 +89,10 @@ const WorksheetCommand kCommands[] = {
     {"acobj", "Object", 2, Session, nullptr, "fmobjects"},
     {"acsqlupdate", "SQL Update", 2, Session, nullptr, "fmsqlupdate"},
     {"acplan", "Explain Plan", 2, Session, nullptr, nullptr},
-    {"accompileobj", "Compile Invalid Object", 2, Session, nullptr, "fmcompileobj"},
+    {"accompileobj", "Compile Invalid Object", 2, Session, compileInvalidObjects, "fmcompileobj"},
     {"acsearch", "Fast Search", 2, Session, nullptr, nullptr},
     {"acihelp", "Input Assistant", 3, Free, [](Tfmsql& w) { w.toggleInputAssistantPanel(); }, nullptr},
-    {"accsql", "Current SQL", 3, Free, nullptr, nullptr},
+    {"accsql", "Current SQL", 3, Free, [](Tfmsql& w) { grid(w).showCurrentSql(); }, nullptr},
     {"acsaveseq", "Save Editor Sequential", 3, Free, [](Tfmsql& w) { w.saveEditorSequential(); }, nullptr},
     {"acclose", "Close", 3, Free, [](Tfmsql& w) { w.closeWindow(); }, nullptr},
     {"acexestatement", "Exetute Current Statement", -1, Session, [](Tfmsql& w) { run(w).executeStatement(); },
@@ -75,19 +102,21 @@ const WorksheetCommand kCommands[] = {
     {"actestconn", "TEST Connection", -1, Session, [](Tfmsql& w) { w.testConnection(); }, nullptr},
     {"acoutget", "Get Lines", -1, Session, nullptr, nullptr},
     {"acoutclear", "Clear", -1, Free, nullptr, nullptr},
-    {"acrefdata", "Search", -1, Session, nullptr, nullptr},
-    {"acsdata", "Search from the Result", -1, Session, nullptr, nullptr},
-    {"acdesc", "Description", -1, Session, nullptr, nullptr},
-    {"acexpandall", "Expand All", -1, Free, nullptr, nullptr},
-    {"accollapseall", "Collapse All", -1, Free, nullptr, nullptr},
+    {"acrefdata", "Search", -1, Session, onObjectPanel<&ObjectSearchPanel::search>, nullptr},
+    {"acsdata", "Search from the Result", -1, Session, onObjectPanel<&ObjectSearchPanel::searchInResult>, nullptr},
+    {"acdesc", "Description", -1, Session, onObjectPanel<&ObjectSearchPanel::describe>, nullptr},
+    {"acexpandall", "Expand All", -1, Free, onObjectPanel<&ObjectSearchPanel::expandAll>, nullptr},
+    {"accollapseall", "Collapse All", -1, Free, onObjectPanel<&ObjectSearchPanel::collapseAll>, nullptr},
     {"achidden", "Hidden", -1, Free, [](Tfmsql& w) { w.toggleObjectPanel(); }, nullptr},
     {"acsavegrid", "Save Grid", -1, Session, [](Tfmsql& w) { w.saveGrid(); }, nullptr},
-    {"acprintgrid", "Print Grid", -1, Free, nullptr, nullptr},
-    {"acsetbookmark", "Add a Bookmark", -1, Free, nullptr, nullptr},
-    {"acgobookmark", "Go a Bookmark", -1, Free, nullptr, nullptr},
-    {"acfreeabookmark", "Free a BookMark", -1, Free, nullptr, nullptr},
-    {"acshowvalue", "Show Value", -1, Free, nullptr, nullptr},
-    {"acadj2", "Adjust Width of Field", -1, Free, nullptr, nullptr},
+    {"acprintgrid", "Print Grid", -1, Session, [](Tfmsql& w) { grid(w).printGrid(); }, nullptr},
+    {"acsetbookmark", "Add a Bookmark", -1, Free, [](Tfmsql& w) { grid(w).addBookmark(); }, nullptr},
+    {"acgobookmark", "Go a Bookmark", -1, Free, [](Tfmsql& w) { grid(w).toggleBookmarkList(true); }, nullptr},
+    {"acfreeabookmark", "Free a BookMark", -1, Free, [](Tfmsql& w) { grid(w).toggleBookmarkList(false); },
+     nullptr},
+    {"acshowvalue", "Show Value", -1, Free, [](Tfmsql& w) { grid(w).showValue(); }, nullptr},
+    {"acadj2", "Adjust Width of Field", -1, Free, [](Tfmsql& w) { grid(w).adjustAllWidths(); }, nullptr},
+    {"acadjust", "", -1, Free, [](Tfmsql& w) { grid(w).capColumnWidths(); }, nullptr},
     {"acredo", "Redo", -1, Free, onEditor<&TmyEditor::Redo>, nullptr},
     {"accopy", "Copy", -1, Free, onEditor<&TmyEditor::CopyToClipboard>, nullptr},
     {"accut", "Cut", -1, Free, onEditor<&TmyEditor::CutToClipboard>, nullptr},

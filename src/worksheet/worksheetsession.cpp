@@ -6,7 +6,7 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "db/storedproc.h"
-#include "worksheet/serverversion.h"
+#include "dictionary/dictionary.h"
 #include "worksheet/sqlexecutor.h"
 #include "worksheet/waitoffthread.h"
 
@@ -111,7 +111,7 @@ void WorksheetSession::openSession(const db::ConnectParams& record)
 void WorksheetSession::readServerVersion()
 {
     try {
-        m_serverVersion = GetServerMajorVersion(*m_quget);
+        m_serverVersion = TSQLD01::GetServerMajorVersion(*m_quget);
     } catch (const db::Error&) {
         m_serverVersion = QStringLiteral("9");
     }

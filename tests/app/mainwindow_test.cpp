@@ -1,6 +1,7 @@
 #include "app/childwindows.h"
 #include "app/language.h"
 #include "app/mainmenus.h"
+#include "app/tfmhelp.h"
 #include "app/tfmmain.h"
 #include "app/widgetdialogs.h"
 #include "app/windowlist.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -246,13 +249,13 @@ TEST(WindowListCaption, ComparesThePartAfterTheFirstMarkWithoutAmpersands)
 TEST_F(MainWindow, FastSqlMenuInsertsItsCaptionAtTheCaret)
 {
     const QList<MainMenus::FastSqlItem> parsed = MainMenus::parseFastSql(
-        QStringLiteral("sel>>Shift+F3\r\nselect * from dual>>Shift+F5\r\na>>b>>Shift+F6\r\n\r\nno key"));
+        QStringLiteral("sel>>Shift+F3\r\nselect * from dual>>Shift+F5\r\nselect 1>>2 from dual>>Shift+F6\r\n\r\nno key"));
     ASSERT_EQ(parsed.size(), 4);
     EXPECT_EQ(parsed[0].caption, QStringLiteral("sel"));
     EXPECT_EQ(parsed[0].key, QKeySequence(Qt::SHIFT | Qt::Key_F3));
     EXPECT_EQ(parsed[1].caption, QStringLiteral("select * from dual"));
-    EXPECT_EQ(parsed[2].caption, QStringLiteral("a")) << "cut at the first \">>\"";
-    EXPECT_TRUE(parsed[2].key.isEmpty()) << "\"b>>Shift+F6\" names no key";
+    EXPECT_EQ(parsed[2].caption, QStringLiteral("select 1>>2 from dual")) << "cut at the last \">>\"";
+    EXPECT_EQ(parsed[2].key, QKeySequence(Qt::SHIFT | Qt::Key_F6));
     EXPECT_EQ(parsed[3].caption, QStringLiteral("no key"));
     EXPECT_TRUE(parsed[3].key.isEmpty());
 
@@ -301,6 +304,20 @@ TEST_F(MainWindow, ChineseMessageBoxesShowQtsStandardButtonsInChinese)
         action(c.command)->trigger();
         EXPECT_EQ(buttonsOfAQuestion(), c.buttons) << c.command;
     }
+}
+
+TEST_F(MainWindow, ANewFastSqlListIsStoredAndItsKeysWorkAtOnce)
+{
+    main->setFastSqlList(QStringLiteral("select 1>>2>>Shift+F7"));
+    ASSERT_EQ(menu("sk1")->actions().size(), 1);
+    EXPECT_EQ(menu("sk1")->actions().at(0)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    EXPECT_EQ(Ttools01::ReadValue(main->settingsDocument(), QStringLiteral("Var"), QStringLiteral("fastsql")),
+              QStringLiteral("select 1>>2>>Shift+F7"));
+    // Removing the last shortcut sticks: the empty list is stored, and no key is left.
+    main->setFastSqlList(QString());
+    EXPECT_TRUE(menu("sk1")->actions().isEmpty());
+    EXPECT_TRUE(main->settings().fastSql.isEmpty());
+    EXPECT_TRUE(main->settingsDocument().contains(QStringLiteral("[fastsql]:")));
 }
 
 TEST_F(MainWindow, HugeFastSqlListGivesOnlyTheTwelveKeysAndALogLine)
@@ -425,12 +442,29 @@ TEST_F(MainWindow, ShowChildToolBarSkipsTheEditorOnlyWorksheet)
     EXPECT_EQ(database->calls, (QStringList{"toolbars off", "toolbars on"}));
 }
 
-TEST_F(MainWindow, HelpWithoutTheHelpFileSaysWhichPathIsMissing)
+TEST_F(MainWindow, HelpShowsTheBuiltInManualInOneWindow)
 {
     action("achelp")->trigger();
-    ASSERT_EQ(dialogs.shownOf("error").size(), 1);
-    EXPECT_EQ(dialogs.shownOf("error")[0].message, dir.folder() + QStringLiteral("Quillmate.chm is missing!"));
-    EXPECT_EQ(dialogs.shownOf("error")[0].title, QStringLiteral("Error"));
+    action("achelp")->trigger(); // a second F1 raises the same window
+    const QList<Tfmhelp*> windows = main->findChildren<Tfmhelp*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(dialogs.shownOf("error").isEmpty());
+    EXPECT_EQ(windows[0]->findChild<QTreeWidget*>(QStringLiteral("tvcontents"))->topLevelItem(0)->text(0),
+              QStringLiteral("Quillmate manual"));
+}
+
+TEST_F(MainWindow, ToolBarAndHelpMenuCommandsCarryIcons)
+{
+    QToolBar* bar = main->findChild<QToolBar*>(QStringLiteral("toolb01"));
+    ASSERT_NE(bar, nullptr);
+    QStringList withoutIcon;
+    for (QAction* command : bar->actions())
+        if (!command->isSeparator() && command->icon().isNull())
+            withoutIcon.append(command->objectName());
+    EXPECT_TRUE(withoutIcon.isEmpty()) << withoutIcon.join(u' ').toStdString();
+    EXPECT_TRUE(menu("Help1")->actions().contains(action("acabout")));
+    EXPECT_FALSE(action("acabout")->icon().isNull());
 }
 
 TEST_F(MainWindow, ArrangementCommandsTileAndStepThroughTheChildren)

@@ -474,4 +474,5 @@ TEST(EditorColorScheme, NamedTokenKindsTakeTheSchemeAndOthersKeepTheirColours)
         EXPECT_EQ(parser.Attr(c.id).BkgColor(), 0xEEEEEE) << int(c.id);
     }
     EXPECT_EQ(parser.Attr(SkyAttrId::Float).FrgColor(), floatBefore) << "the scheme does not name floats";
+    EXPECT_EQ(parser.Attr(SkyAttrId::Space).BkgColor(), 0xEEEEEE) << "but every kind stands on the background";
 }

@@ -420,11 +420,11 @@ TEST(EditorCommandsInAWorksheet, ScriptsFromTheCommandLineOpenInSheets)
     dir.write("a.sql", "select a from t;\n");
     dir.write("b.sql", "select b from t;\n");
     TfmsqlFactory factory(dir.folder());
-    factory.openScriptsInNextWorksheet({dir.file("a.sql"), dir.file("b.sql")});
     QString error;
     std::unique_ptr<QWidget> created(factory.createWorksheet(main, 0, nullptr, error));
     auto* sheet = qobject_cast<Tfmsql*>(created.get());
     ASSERT_TRUE(sheet);
+    TfmsqlFactory::openScriptsIn(*sheet, {dir.file("a.sql"), dir.file("b.sql")});
     ASSERT_EQ(sheet->sheetCount(), 2);
     EXPECT_EQ(sheet->editorAt(0)->Text(), "select a from t;\r\n");
     EXPECT_EQ(sheet->editorAt(1)->Text(), "select b from t;\r\n");

@@ -180,7 +180,7 @@ TEST_F(SqlRunWindow, ABatchShowsItsProgressAndSummary)
 // Without a stand-in the batch parameters come from the dialog the worksheet opens by name.
 TEST_F(SqlRunWindow, TheBatchParameterDialogIsOpenedByName)
 {
-    RegisterUtilityTools(main->tools(), main->settings(), main->settingsDocument());
+    RegisterUtilityTools(main->tools(), *main);
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_TRUE(dialog);

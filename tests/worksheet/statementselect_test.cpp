@@ -61,6 +61,8 @@ TEST(StatementKeyword, ClassifiesTheFirstWordAfterComments)
         {"create\n  or   replace\n\tview v as select 1 from dual", "CREATE--VIEW--V"},
         {"create type body t as", "CREATE--PACKAGE BODY--T"},
         {"create", "CREATE----"},
+        {"/*Tag:bench,17*/insert into t values(1)", "INSERT"},
+        {"\tSeLeCt 1 from dual", "SELECT"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TSQLD01::GetStatementKeyword(QString::fromUtf8(c.text), QStringLiteral("--"), QStringLiteral("/*"),
@@ -68,6 +70,10 @@ TEST(StatementKeyword, ClassifiesTheFirstWordAfterComments)
                   QLatin1String(c.keyword))
             << c.text;
     }
+    // Comment markers are matched without case, as the text they lead.
+    EXPECT_EQ(TSQLD01::GetStatementKeyword(QStringLiteral("Rem a note\nmerge into t"), QStringLiteral("rem"),
+                                           QStringLiteral("/*"), QStringLiteral("*/")),
+              QStringLiteral("MERGE"));
 }
 
 TEST(BatchSplit, CutsOnlyOutsideLiteralsNamesAndComments)

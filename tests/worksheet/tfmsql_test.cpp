@@ -11,9 +11,9 @@
 #include "common/tempfolder.h"
 #include "db/query.h"
 #include "db/session.h"
+#include "dictionary/dictionary.h"
 #include "editor/tmyeditor.h"
 #include "worksheet/recoverystore.h"
-#include "worksheet/serverversion.h"
 #include "worksheet/sqlruncontroller.h"
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
@@ -29,14 +29,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QHelpEvent>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-const QString kVersionSql = QString::fromLatin1(kServerVersionSql);
+const QString kVersionSql = QString::fromLatin1(TSQLD01::kServerVersionSql);
 
 class WorksheetTest : public ::testing::Test {
 protected:
@@ -632,4 +635,36 @@ TEST_F(WorksheetTest, LineNumbersPastSixDigitsAreShownWhole)
     EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
     const int digit = QFontMetrics(editor->LineNumFont()).horizontalAdvance(QLatin1Char('0'));
     EXPECT_GE(editor->GutterWidth(), 7 * digit + 2);
+}
+
+TEST_F(WorksheetTest, ToolBarButtonsShowIconsAndTellTheirNameAndKey)
+{
+    auto sheet = openWorksheet();
+    QStringList withoutIcon;
+    for (const WorksheetCommand& command : worksheetcommands::All()) {
+        if (command.toolBar >= 0 && sheet->action(command.name)->icon().isNull())
+            withoutIcon.append(QString::fromLatin1(command.name));
+    }
+    EXPECT_TRUE(withoutIcon.isEmpty()) << withoutIcon.join(u' ').toStdString();
+
+    sheet->resize(1200, 700);
+    sheet->show();
+    auto* bar = sheet->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    // The key of a worksheet command lives on the main window's menu item; the caption is the action's own.
+    const struct {
+        const char* command;
+        QString tip;
+    } cases[] = {
+        {"acexecsql", QStringLiteral("Execute Selected SQL (F9)")},
+        {"accommit", QStringLiteral("Commit")},
+    };
+    for (const auto& c : cases) {
+        QWidget* button = bar->widgetForAction(sheet->action(c.command));
+        ASSERT_NE(button, nullptr) << c.command;
+        const QPoint at = button->rect().center();
+        QHelpEvent tip(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QCoreApplication::sendEvent(button, &tip);
+        EXPECT_EQ(QToolTip::text(), c.tip) << c.command;
+        QToolTip::hideText();
+    }
 }

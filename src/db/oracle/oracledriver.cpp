@@ -184,6 +184,25 @@ QString intervalText(const dpiData* data, quint32 nativeType)
 
 } // namespace
 
+QString OdpiVersion()
+{
+    return QStringLiteral(DPI_VERSION_STRING);
+}
+
+QString OracleClientVersion()
+{
+    dpiContext* context = oracleContext().existing();
+    dpiVersionInfo version{};
+    if (!context || dpiContext_getClientVersion(context, &version) != DPI_SUCCESS)
+        return {};
+    return QStringLiteral("%1.%2.%3.%4.%5")
+        .arg(version.versionNum)
+        .arg(version.releaseNum)
+        .arg(version.updateNum)
+        .arg(version.portReleaseNum)
+        .arg(version.portUpdateNum);
+}
+
 // ---- OracleConnection ----
 
 OracleConnection::~OracleConnection()

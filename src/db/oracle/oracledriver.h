@@ -14,6 +14,11 @@ struct dpiData;
 
 namespace db {
 
+// The ODPI-C version the program was built with, and the Oracle Client's ("19.21.0.0.0") once a connection
+// loaded it; empty before that. Asking never loads the client.
+QString OdpiVersion();
+QString OracleClientVersion();
+
 // An ODPI-C failure as users see it: ORA numbers written as Oracle writes them (ORA-03113), the ORA code
 // even where ODPI-C wraps it in its own message, and whether it means the session is gone.
 struct OracleFailure {

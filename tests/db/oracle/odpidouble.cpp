@@ -350,6 +350,13 @@ int dpiContext_destroy(dpiContext* context)
     return DPI_SUCCESS;
 }
 
+int dpiContext_getClientVersion(const dpiContext*, dpiVersionInfo* info)
+{
+    *info = {};
+    info->versionNum = 19;
+    return DPI_SUCCESS;
+}
+
 void dpiContext_getError(const dpiContext*, dpiErrorInfo* info)
 {
     *info = {};
