@@ -114,6 +114,12 @@ int CurrentLanguageNumber()
     return current().number;
 }
 
+platform::LegacyCodePage CurrentLegacyCodePage()
+{
+    return CurrentLanguageNumber() == LanguageChineseBig5 ? platform::LegacyCodePage::Big5
+                                                          : platform::LegacyCodePage::Gbk;
+}
+
 void SetCurrentLanguageNumber(int number)
 {
     current().number = number;

@@ -2,6 +2,7 @@
 // The language table: every caption and message in English, simplified or traditional Chinese.
 // The program keeps one current table and language number; windows and messages read them here.
 #include "base/ttools01.h"
+#include "platform/codec.h"
 
 #include <QString>
 
@@ -59,3 +60,6 @@ const LanguageTable& CurrentLanguageTable();
 void SetCurrentLanguageTable(const KeyDocument& lines);
 int CurrentLanguageNumber();
 void SetCurrentLanguageNumber(int number);
+// The legacy code page a file from elsewhere that is not UTF-8 is read in: Big5 with traditional
+// Chinese, GBK otherwise.
+platform::LegacyCodePage CurrentLegacyCodePage();

@@ -115,9 +115,14 @@ const char* const kWorksheetEditorMenu[] = {"acundo", "acredo", "", "accut", "ac
 
 // The menu items above carry the editing and execution keys; these have no menu item. Esc breaks a
 // running statement (while nothing runs its command is off and Esc reaches the editor).
+// F3 and Shift+F3 are Load SQL and a FastSQL key here: finding again takes Ctrl with them (in the Find
+// dialog itself F3 and Shift+F3 do).
 const MainMenus::CommandKey kWorksheetKeys[] = {
     {"acsaveseq", "F4"},
     {"accancel", "Esc"},
+    {"acfindnext", "Ctrl+F3"},
+    {"acfindprevious", "Ctrl+Shift+F3"},
+    {"accomment", "Ctrl+/"},
 };
 
 bool isFastSqlKey(const QKeySequence& key)
@@ -271,6 +276,10 @@ void MainMenus::buildMenus()
     QAction* newConnection =
         addCommand(file, QStringLiteral("acnew"), QStringLiteral("New Connection"), keysOf("Ctrl+Alt+N"));
     QAction* releaseAll = addCommand(file, QStringLiteral("acrall"), QStringLiteral("Release All"));
+    file->addSeparator();
+    QMenu* recent = file->addMenu(QStringLiteral("Recent Scripts"));
+    recent->setObjectName(QStringLiteral("mirecent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
     file->addSeparator();
     QAction* exit = addCommand(file, QStringLiteral("acexit"), QStringLiteral("Exit"), keysOf("Ctrl+Alt+X"));
     connect(newConnection, &QAction::triggered, &m_main, &Tfmmain::newConnection);
@@ -439,6 +448,40 @@ void MainMenus::updateBookmarkMenus()
     }
     menu(QStringLiteral("migo"))->menuAction()->setEnabled(any);
     menu(QStringLiteral("mifree"))->menuAction()->setEnabled(any);
+}
+
+QStringList MainMenus::recentScripts() const
+{
+    QStringList paths = Ttools01::ReadValue(m_main.settingsDocument(), QStringLiteral("Var"),
+                                            QStringLiteral("recentscripts"))
+                            .split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    return paths.mid(0, kRecentScripts);
+}
+
+void MainMenus::addRecentScript(const QString& path)
+{
+    QStringList paths = recentScripts();
+    paths.removeAll(path);
+    paths.prepend(path);
+    Ttools01::WriteValue(m_main.settingsDocument(), QStringLiteral("Var"), QStringLiteral("recentscripts"),
+                         paths.mid(0, kRecentScripts).join(QLatin1String("\r\n")));
+}
+
+void MainMenus::fillRecentMenu(QMenu* menu)
+{
+    menu->clear();
+    WorksheetServices* worksheet = activeWorksheet();
+    int number = 0;
+    for (const QString& path : recentScripts()) {
+        QAction* item = menu->addAction(QLatin1Char('&') + QString::number(++number % 10) + QLatin1Char(' ') + path);
+        item->setEnabled(worksheet != nullptr);
+        connect(item, &QAction::triggered, this, [this, path] {
+            if (WorksheetServices* active = activeWorksheet())
+                active->openScript(path);
+        });
+    }
+    if (number == 0)
+        menu->addAction(QStringLiteral("-"))->setEnabled(false);
 }
 
 void MainMenus::setLanguage(int number)

@@ -64,6 +64,11 @@ public:
     void showHelp();
     // The About box: version, build date, the libraries' versions and licences.
     void showAbout();
+    // The File menu's Recent Scripts: the scripts last loaded or saved, newest first, kept as
+    // Var/recentscripts. Choosing one opens it in the active worksheet's current sheet.
+    static constexpr int kRecentScripts = 10;
+    void addRecentScript(const QString& path);
+    QStringList recentScripts() const;
 
     // A menu item that runs the active worksheet's command of the same name.
     struct RoutedItem;
@@ -89,6 +94,7 @@ private:
     void toggleChildToolBar(bool checked);
     void tileChildren(bool sideBySide);
     void arrangeMinimized();
+    void fillRecentMenu(QMenu* menu);
 
     Tfmmain& m_main;
     WindowList* m_windowList = nullptr;

@@ -38,4 +38,6 @@ public:
     virtual void insertAtCaret(const QString& text) = 0;
     // Shows or hides the worksheet's tool bars (its control bar).
     virtual void setToolBarsVisible(bool visible) = 0;
+    // Opens a script file in the current sheet (Recent Scripts), asking first when its text is unsaved.
+    virtual void openScript(const QString& path) = 0;
 };

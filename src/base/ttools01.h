@@ -71,4 +71,12 @@ public:
     // Shorthands for callers that need only the value, or only to replace a value.
     static QString ReadValue(const KeyDocument& doc, const QString& section, const QString& key);
     static QString WriteValue(KeyDocument& doc, const QString& section, const QString& key, const QString& value);
+
+    // Evaluates decimal numbers with + - * /, unary minus and brackets, left to right within a
+    // priority. Returns the value; on failure 0 with the reason in `error` (a non-empty `error` is a
+    // failure whatever the value). `trace` lists every number pushed, each followed by ",".
+    // (calculateexpression.cpp)
+    static double CalculateExpression(const QString& expression, QString& trace, QString& error);
+    // A result as the calculator shows it: 15 significant digits, so 0.1+0.2 reads 0.3.
+    static QString CalculatedText(double value);
 };

@@ -134,7 +134,10 @@ public:
         return m_lines.LoadFromStream(stream, origin);
     }
     bool LoadPrepared(TSkyStringList::Prepared text) { return m_lines.LoadPrepared(std::move(text)); }
-    bool SaveToStream(QIODevice& stream) { return m_lines.SaveToStream(stream); }
+    bool SaveToStream(QIODevice& stream, QByteArrayView lineEnd = "\r\n")
+    {
+        return m_lines.SaveToStream(stream, lineEnd);
+    }
     bool Modified() const { return m_lines.Modified(); }
     void SetModified(bool on);
     int LineCountNonEmpty() const;

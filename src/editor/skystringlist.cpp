@@ -220,16 +220,18 @@ QString TSkyStringList::GetTextStr() const
     return text;
 }
 
-TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom, platform::TextOrigin origin)
+TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom, platform::TextOrigin origin,
+                                                 platform::LegacyCodePage page)
 {
     Prepared text;
     qsizetype start = 0;
     if (!QByteArrayView(bytes).isValidUtf8()) {
-        text.m_decoding = platform::decodeText(bytes, origin);
+        text.m_decoding = platform::decodeText(bytes, origin, page);
         bytes = text.m_decoding.text.toUtf8();
         text.m_decoding.text.clear();
     } else if (skipBom && bytes.startsWith("\xEF\xBB\xBF")) {
         start = 3;
+        text.m_bom = true;
     }
     const qsizetype size = bytes.size();
     const char* data = bytes.constData();
@@ -254,6 +256,12 @@ TSkyStringList::Prepared TSkyStringList::Prepare(QByteArray bytes, bool skipBom,
             if (p == size)
                 records.push_back(Record{p, AsciiBit, NoState}); // the text ended with a line break
         }
+    }
+    if (records.size() > 1) {
+        // The first line break: where the first line's record ends.
+        const qsizetype at = records.front().ref + qsizetype(records.front().length & ~AsciiBit);
+        text.m_lineEnd = data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? QByteArray("\r\n")
+                                                                                : QByteArray(1, data[at]);
     }
     text.m_buffer = std::move(bytes);
     return text;
@@ -295,14 +303,14 @@ bool TSkyStringList::LoadPrepared(Prepared text)
 
 template <typename RecordAt>
 bool TSkyStringList::writeUtf8(QIODevice& stream, int count, RecordAt recordAt, const QByteArray& buffer,
-                               const std::vector<QString>& owned)
+                               const std::vector<QString>& owned, QByteArrayView lineEnd)
 {
     QByteArray chunk;
     chunk.reserve(1 << 20);
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         if (i > 0)
-            chunk += "\r\n";
+            chunk += lineEnd;
         const Record& r = recordAt(i);
         if (r.ref >= 0)
             chunk.append(buffer.constData() + r.ref, qsizetype(r.length & ~AsciiBit));
@@ -318,10 +326,10 @@ bool TSkyStringList::writeUtf8(QIODevice& stream, int count, RecordAt recordAt, 
     return ok;
 }
 
-bool TSkyStringList::SaveToStream(QIODevice& stream)
+bool TSkyStringList::SaveToStream(QIODevice& stream, QByteArrayView lineEnd)
 {
     const bool ok = writeUtf8(stream, Count(), [this](int i) -> const Record& { return m_lines[i]; }, m_buffer,
-                              m_owned);
+                              m_owned, lineEnd);
     m_modified = false;
     if (AfterLoadOrSave)
         AfterLoadOrSave();
@@ -340,7 +348,7 @@ TSkyStringList::Snapshot TSkyStringList::TakeSnapshot() const
 bool TSkyStringList::Snapshot::WriteTo(QIODevice& stream) const
 {
     return writeUtf8(stream, int(m_records.size()), [this](int i) -> const Record& { return m_records[size_t(i)]; },
-                     m_buffer, m_owned);
+                     m_buffer, m_owned, "\r\n");
 }
 
 bool TSkyStringList::Snapshot::IsBlank() const

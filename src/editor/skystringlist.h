@@ -48,12 +48,18 @@ public:
         int Count() const { return int(m_records.size()); }
         // How bytes that were not UTF-8 were decoded (its text left empty); nothing when they were.
         const platform::DecodedText& Decoding() const { return m_decoding; }
+        // The first line break of the bytes ("\r\n", "\n" or "\r"); empty for a text of one line.
+        QByteArray LineEnd() const { return m_lineEnd; }
+        // The bytes opened with a UTF-8 byte-order mark (skipped, not part of the text).
+        bool HadBom() const { return m_bom; }
 
     private:
         friend class TSkyStringList;
         std::vector<Record> m_records;
         QByteArray m_buffer;
         platform::DecodedText m_decoding;
+        QByteArray m_lineEnd;
+        bool m_bom = false;
     };
 
     TSkyStringList() = default;
@@ -102,12 +108,14 @@ public:
     // file) is always UTF-8.
     bool LoadFromStream(QIODevice& stream, platform::TextOrigin origin = platform::TextOrigin::Foreign);
     // Splits bytes as LoadFromStream does (UTF-8, a leading byte-order mark skipped when asked; other
-    // bytes decoded as `origin` says). Touches no store: any thread may call it.
+    // bytes decoded as `origin` says, a foreign text's in `page`). Touches no store: any thread may call it.
     static Prepared Prepare(QByteArray bytes, bool skipBom = true,
-                            platform::TextOrigin origin = platform::TextOrigin::Foreign);
+                            platform::TextOrigin origin = platform::TextOrigin::Foreign,
+                            platform::LegacyCodePage page = platform::LegacyCodePage::Gbk);
     // LoadFromStream with the text already prepared.
     bool LoadPrepared(Prepared text);
-    bool SaveToStream(QIODevice& stream);
+    // Writes the lines as UTF-8 joined by `lineEnd`.
+    bool SaveToStream(QIODevice& stream, QByteArrayView lineEnd = "\r\n");
     Snapshot TakeSnapshot() const;
 
     void BeginUpdate() { ++m_updateCount; }
@@ -138,7 +146,7 @@ private:
     Record recordFor(const QString& text);
     template <typename RecordAt>
     static bool writeUtf8(QIODevice& stream, int count, RecordAt recordAt, const QByteArray& buffer,
-                          const std::vector<QString>& owned);
+                          const std::vector<QString>& owned, QByteArrayView lineEnd);
     void release(const Record& r);
     void changed();
     void setPrepared(Prepared text);

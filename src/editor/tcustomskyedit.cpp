@@ -188,11 +188,11 @@ void TCustomSkyEdit::LoadPrepared(TSkyStringList::Prepared text)
     EndPaintLock();
 }
 
-bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error)
+bool TCustomSkyEdit::SaveToFile(const QString& path, QString* error, QByteArrayView lineEnd, bool bom)
 {
     platform::AtomicFile file(path, platform::FileMode::Document);
     const bool opened = file.open(QIODevice::WriteOnly);
-    if (opened && m_doc.SaveToStream(file) && file.commit())
+    if (opened && (!bom || file.write("\xEF\xBB\xBF", 3) == 3) && m_doc.SaveToStream(file, lineEnd) && file.commit())
         return true;
     // The line store took the text for saved when it wrote it out; it is not on the disk.
     if (opened)
@@ -488,6 +488,21 @@ void TCustomSkyEdit::SelectAll()
 void TCustomSkyEdit::SelectWordAt(SkyPos pos) { m_doc.SelectWordAt(pos); }
 
 // --- Commands ------------------------------------------------------------------------------------------
+
+void TCustomSkyEdit::Edit(const std::function<void(TSkyDocument&)>& command)
+{
+    BeginPaintLock();
+    command(m_doc);
+    makeCaretVisible();
+    emitSelectionChanged();
+    EndPaintLock();
+}
+
+void TCustomSkyEdit::SetMarkFinder(MarkFinder finder)
+{
+    m_marks = std::move(finder);
+    invalidate();
+}
 
 void TCustomSkyEdit::Undo() { m_doc.Undo(); }
 
@@ -930,6 +945,8 @@ void TCustomSkyEdit::paintRows(QPainter& p)
         return m_inks.back().glyphs;
     };
     QString scratch;
+    std::vector<std::pair<int, int>> marks;
+    const QColor markColor(255, 236, 139);
     for (int r = 0; r <= m_visibleRows && m_topLine + r < count; ++r) {
         const int line0 = m_topLine + r;
         const int line = line0 + 1;
@@ -938,6 +955,18 @@ void TCustomSkyEdit::paintRows(QPainter& p)
         const bool currentBand = m_currHighlight && line == caret.line && !m_doc.HasSelection();
         if (currentBand)
             p.fillRect(textLeft(), top, width - textLeft(), lh, qcolor(m_currBkgColor));
+        if (m_marks) {
+            marks.clear();
+            m_marks(line, marks);
+            if (!marks.empty()) {
+                const QString text = m_doc.LineText(line);
+                for (const auto& [from, to] : marks) {
+                    const int a = cellOf(SkyPos{SkyColumns::columnOfIndex(text, from), line});
+                    const int b = cellOf(SkyPos{SkyColumns::columnOfIndex(text, to), line});
+                    p.fillRect(x0 + a * cw, top, std::max(b - a, 1) * cw, lh, markColor);
+                }
+            }
+        }
         // The selected columns of this line: [selFrom, selTo), selTo 0 meaning to the line's end and beyond.
         int selFrom = 0, selTo = 0;
         bool selected = showSelection && line >= B.line && line <= E.line;

@@ -45,9 +45,11 @@ public:
     bool LoadFromFile(const QString& path, platform::TextOrigin origin = platform::TextOrigin::Foreign);
     // Takes in a text prepared on another thread (TSkyStringList::Prepare), as a load does.
     void LoadPrepared(TSkyStringList::Prepared text);
-    // Saves with CR LF line ends, replacing the file atomically; clears Modified and the undo history.
-    // False on failure, with "<path>: <reason>" in `error`, and the old file as it was.
-    bool SaveToFile(const QString& path, QString* error = nullptr);
+    // Saves as UTF-8 with `lineEnd` between lines (and a byte-order mark first when `bom`), replacing
+    // the file atomically; clears Modified and the undo history. False on failure, with
+    // "<path>: <reason>" in `error`, and the old file as it was.
+    bool SaveToFile(const QString& path, QString* error = nullptr, QByteArrayView lineEnd = "\r\n",
+                    bool bom = false);
     // The text's modified flag.
     bool Modified() const { return m_doc.Modified(); }
     void SetModified(bool on);
@@ -104,6 +106,9 @@ public:
     virtual void SelectWordAt(SkyPos pos);
 
     // --- Commands ---
+    // Runs a command on the document as one change of the view: painting waits until it is done,
+    // then the caret is brought into view and a moved selection reported.
+    void Edit(const std::function<void(TSkyDocument&)>& command);
     void Undo();
     void Redo();
     bool CanUndo() const { return m_doc.CanUndo(); }
@@ -180,6 +185,12 @@ public:
     // Cell size in pixels, from the font.
     int CharWidth() const { return m_cells.CellWidth(); }
     int LineHeight() const { return m_cells.LineHeight(); }
+
+    // Marks drawn behind the text (the matches of a search): for a line (from 1), the unit ranges
+    // [start, end) to mark. Asked only for the lines on the screen; none by default.
+    using MarkFinder = std::function<void(int line, std::vector<std::pair<int, int>>& ranges)>;
+    void SetMarkFinder(MarkFinder finder);
+    const MarkFinder& Marks() const { return m_marks; }
 
     // Raised around each drawn character when set: (painter, x, y, 1-based line, column). While
     // either is set, characters are drawn one by one.
@@ -330,6 +341,7 @@ private:
     std::vector<Ink> m_inks;
     std::vector<SkyCellFont::Glyph> m_numberGlyphs;
     bool m_scrolling = false; // the scroll bars are being set from the view
+    MarkFinder m_marks;
 
     // Mouse state.
     bool m_dragging = false;

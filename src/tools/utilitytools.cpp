@@ -2,8 +2,10 @@
 
 #include "app/tfmmain.h"
 #include "app/toolregistry.h"
+#include "tools/tfmcalc.h"
 #include "tools/tfmcomsql.h"
 #include "tools/tfmfastsql.h"
+#include "tools/tfmfstr.h"
 #include "tools/tfmuserexec.h"
 
 void RegisterUtilityTools(ToolRegistry& registry, Tfmmain& main)
@@ -16,5 +18,11 @@ void RegisterUtilityTools(ToolRegistry& registry, Tfmmain& main)
     registry.add(QStringLiteral("fmfastsql"), [&main](WorksheetContext&, const QString&, QWidget* parent) {
         return new Tfmfastsql(main.settings().fastSql, [&main](const QString& list) { main.setFastSqlList(list); },
                               parent);
+    });
+    registry.add(QStringLiteral("fmcalc"), [](WorksheetContext& context, const QString& argument, QWidget* parent) {
+        return new Tfmcalc(context, argument, parent);
+    });
+    registry.add(QStringLiteral("fmfstr"), [&main](WorksheetContext& context, const QString& argument, QWidget* parent) {
+        return new Tfmfstr(context, argument, main.settings(), main.settingsDocument(), parent);
     });
 }

@@ -19,6 +19,7 @@
 #include "editor/tmyeditor.h"
 #include "platform/textfile.h"
 #include "worksheet/sheetrecovery.h"
+#include "worksheet/editorcommands.h"
 #include "worksheet/editortarget.h"
 #include "worksheet/editorzoom.h"
 #include "worksheet/objectcompile.h"
@@ -187,6 +188,11 @@ void Tfmsql::insertAtCaret(const QString& text)
 void Tfmsql::setToolBarsVisible(bool visible)
 {
     cbar->setVisible(visible);
+}
+
+void Tfmsql::openScript(const QString& path)
+{
+    worksheetcommands::EditorCommandsOf(*this).openScript(path);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,6 +76,7 @@ public:
     // (also WorksheetWindow) Inserts at the caret of the current editor, replacing the selection.
     void insertAtCaret(const QString& text) override;
     void setToolBarsVisible(bool visible) override;
+    void openScript(const QString& path) override;
 
     // WorksheetWindow: the current editor as the context's editor target.
     QString editorText() const override;

@@ -2,13 +2,17 @@
 
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/mainmenus.h"
 #include "app/tfmmain.h"
+#include "editor/tmyeditor.h"
 #include "worksheet/tfmsql.h"
+#include "worksheet/editorcommands.h"
 #include "worksheet/worksheetcommands.h"
 
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
 
 TfmsqlFactory::TfmsqlFactory(const QString& programFolder)
     : m_recovery(programFolder)
@@ -20,10 +24,10 @@ void TfmsqlFactory::offerAtStart(Tfmmain& main)
     OfferRecoveredTexts(main, *this);
 }
 
-void TfmsqlFactory::openScripts(Tfmmain& /*main*/, const QStringList& files)
+void TfmsqlFactory::openScripts(Tfmmain& main, const QStringList& files)
 {
-    // Loading a script into a sheet is Load SQL's work; until the worksheet has it, the files are named.
-    worksheetcommands::ShowNotAvailable(QStringLiteral("acload: ") + files.join(QStringLiteral(", ")));
+    if (auto* worksheet = dynamic_cast<Tfmsql*>(MainMenus::worksheetOf(main.mdiArea()->currentSubWindow())))
+        openScriptsIn(*worksheet, files);
 }
 
 QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::ConnectParams* record, QString& error)
@@ -31,13 +35,22 @@ QWidget* TfmsqlFactory::createWorksheet(Tfmmain& main, int number, const db::Con
     auto* worksheet = new Tfmsql(main, &m_recovery);
     if (number == 0 || !record) {
         worksheet->setUpWithoutDatabase(number);
-        return worksheet;
-    }
-    if (!worksheet->setUp(number, *record, error)) {
+    } else if (!worksheet->setUp(number, *record, error)) {
         delete worksheet;
         return nullptr;
     }
     return worksheet;
+}
+
+void TfmsqlFactory::openScriptsIn(Tfmsql& worksheet, const QStringList& files)
+{
+    for (const QString& path : files) {
+        // A sheet with text (or one still taking in a recovered text) keeps it: the script gets a new one.
+        const TmyEditor* editor = worksheet.currentEditor();
+        if ((editor->ReadOnly() || editor->Document().LineCountNonEmpty() > 0) && !worksheet.newSheet())
+            return;
+        worksheetcommands::EditorCommandsOf(worksheet).openScript(path);
+    }
 }
 
 namespace {

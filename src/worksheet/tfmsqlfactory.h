@@ -4,6 +4,10 @@
 #include "app/childwindows.h"
 #include "worksheet/recoverystore.h"
 
+#include <QStringList>
+
+class Tfmsql;
+
 class TfmsqlFactory : public WorksheetFactory {
 public:
     explicit TfmsqlFactory(const QString& programFolder);
@@ -15,6 +19,8 @@ public:
     void openScripts(Tfmmain& main, const QStringList& files) override;
 
     RecoveryStore& recovery() { return m_recovery; }
+    // Each file into a sheet of `worksheet`: its current sheet when that is empty, else a new one.
+    static void openScriptsIn(Tfmsql& worksheet, const QStringList& files);
 
 private:
     RecoveryStore m_recovery;

@@ -2,7 +2,10 @@
 
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/mainmenus.h"
+#include "app/tfmmain.h"
 #include "editor/tmyeditor.h"
+#include "worksheet/editorcommands.h"
 #include "worksheet/objectsearch.h"
 #include "worksheet/objectsearchpanel.h"
 #include "worksheet/outputpage.h"
@@ -20,6 +23,13 @@ void onEditor(Tfmsql& worksheet)
 {
     if (TmyEditor* editor = worksheet.currentEditor())
         (editor->*Command)();
+}
+
+// The worksheet's editing commands on its current editor.
+template <auto Command>
+void edit(Tfmsql& worksheet)
+{
+    (worksheetcommands::EditorCommandsOf(worksheet).*Command)();
 }
 
 SqlRunController& run(Tfmsql& worksheet)
@@ -64,11 +74,11 @@ const WorksheetCommand kCommands[] = {
     {"acchangeuser", "Change User", 0, Session, nullptr, nullptr},
     {"acnewts", "New Sheet", 1, Free, [](Tfmsql& w) { w.newSheet(); }, nullptr},
     {"acclosets", "Close Current Sheet", 1, Free, [](Tfmsql& w) { w.closeCurrentSheet(); }, nullptr},
-    {"acincblank", "Increase Blank Space", 1, Free, nullptr, nullptr},
-    {"acdecblank", "Decrease Blank Space", 1, Free, nullptr, nullptr},
+    {"acincblank", "Increase Blank Space", 1, Free, edit<&EditorCommands::increaseBlank>, nullptr},
+    {"acdecblank", "Decrease Blank Space", 1, Free, edit<&EditorCommands::decreaseBlank>, nullptr},
     {"acundo", "Undo", 1, Free, onEditor<&TmyEditor::Undo>, nullptr},
     {"accolor", "Color and Fonts", 1, Free, nullptr, "fmcolor"},
-    {"acCalculator", "Calculator", 1, Free, nullptr, "fmcalc"},
+    {"acCalculator", "Calculator", 1, Free, edit<&EditorCommands::calculate>, nullptr},
     {"actsql", "Lookup SQL", 1, Free, nullptr, "fmtsql"},
     {"acfstr", "Format String", 1, Free, nullptr, "fmfstr"},
     {"acfsql", "FastSQL", 1, Free, nullptr, "fmfastsql"},
@@ -112,19 +122,22 @@ const WorksheetCommand kCommands[] = {
     {"accopy", "Copy", -1, Free, onEditor<&TmyEditor::CopyToClipboard>, nullptr},
     {"accut", "Cut", -1, Free, onEditor<&TmyEditor::CutToClipboard>, nullptr},
     {"acpaste", "Paste", -1, Free, onEditor<&TmyEditor::PasteFromClipboard>, nullptr},
-    {"acdelete", "Delete", -1, Free, nullptr, nullptr},
+    {"acdelete", "Delete", -1, Free, edit<&EditorCommands::deleteSelection>, nullptr},
     {"acselectall", "Select All", -1, Free, onEditor<&TmyEditor::SelectAll>, nullptr},
-    {"acdeletealine", "Delete a Line", -1, Free, nullptr, nullptr},
-    {"acrn", "Delete Blank Lines", -1, Free, nullptr, nullptr},
-    {"acfind", "Find", -1, Free, nullptr, nullptr},
-    {"acreplace", "Replace", -1, Free, nullptr, nullptr},
-    {"acgoaline", "Go a Line", -1, Free, nullptr, nullptr},
-    {"acuppercase", "Uppercase", -1, Free, nullptr, nullptr},
-    {"aclowercase", "Lowercase", -1, Free, nullptr, nullptr},
-    {"acclear", "Clear", -1, Free, nullptr, nullptr},
-    {"acprint", "Print", -1, Free, nullptr, nullptr},
-    {"acload", "Load SQL", -1, Free, nullptr, nullptr},
-    {"acsaveit", "Save SQL", -1, Free, nullptr, nullptr},
+    {"acdeletealine", "Delete a Line", -1, Free, edit<&EditorCommands::deleteLine>, nullptr},
+    {"acrn", "Delete Blank Lines", -1, Free, edit<&EditorCommands::deleteBlankLines>, nullptr},
+    {"acfind", "Find", -1, Free, edit<&EditorCommands::find>, nullptr},
+    {"acreplace", "Replace", -1, Free, edit<&EditorCommands::replace>, nullptr},
+    {"acgoaline", "Go a Line", -1, Free, edit<&EditorCommands::goALine>, nullptr},
+    {"acuppercase", "Uppercase", -1, Free, edit<&EditorCommands::upperCase>, nullptr},
+    {"aclowercase", "Lowercase", -1, Free, edit<&EditorCommands::lowerCase>, nullptr},
+    {"acclear", "Clear", -1, Free, edit<&EditorCommands::clear>, nullptr},
+    {"acprint", "Print", -1, Free, edit<&EditorCommands::print>, nullptr},
+    {"acload", "Load SQL", -1, Free, edit<&EditorCommands::load>, nullptr},
+    {"acsaveit", "Save SQL", -1, Free, edit<&EditorCommands::save>, nullptr},
+    {"acfindnext", "Find Next", -1, Free, edit<&EditorCommands::findAgain>, nullptr},
+    {"acfindprevious", "Find Previous", -1, Free, edit<&EditorCommands::findAgainUpwards>, nullptr},
+    {"accomment", "Comment or Uncomment Lines", -1, Free, edit<&EditorCommands::toggleComment>, nullptr},
 };
 
 } // namespace
@@ -153,6 +166,16 @@ void Run(Tfmsql& worksheet, const WorksheetCommand& command)
         worksheet.openTool(QLatin1String(command.tool));
     else
         ShowNotAvailable(QLatin1String(command.name));
+}
+
+EditorCommands& EditorCommandsOf(Tfmsql& worksheet)
+{
+    if (auto* commands = worksheet.findChild<EditorCommands*>(QString(), Qt::FindDirectChildrenOnly))
+        return *commands;
+    auto* commands = new EditorCommands(&worksheet, [&worksheet] { return worksheet.currentEditor(); });
+    commands->openTool = [&worksheet](const QString& name) { worksheet.openTool(name); };
+    commands->scriptUsed = [&worksheet](const QString& path) { worksheet.mainWindow().menus()->addRecentScript(path); };
+    return *commands;
 }
 
 void ShowNotAvailable(const QString& name)

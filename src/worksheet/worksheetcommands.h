@@ -11,6 +11,7 @@
 
 #include <span>
 
+class EditorCommands;
 class Tfmsql;
 
 struct WorksheetCommand {
@@ -30,6 +31,8 @@ const WorksheetCommand* Find(const QString& name);
 // Does what the command does for `worksheet`: its member, its tool window, or the notice that it is
 // not available yet.
 void Run(Tfmsql& worksheet, const WorksheetCommand& command);
+// The worksheet's editing commands (find and replace, files, lines), made on first use.
+EditorCommands& EditorCommandsOf(Tfmsql& worksheet);
 // Tells the user that a command (or a tool window asked for by name) has no implementation in this build.
 void ShowNotAvailable(const QString& name);
 

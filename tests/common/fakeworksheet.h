@@ -29,6 +29,7 @@ public:
     void freeBookmark(const QString& caption) override { calls.append(QStringLiteral("free ") + caption); }
     void insertAtCaret(const QString& text) override { calls.append(QStringLiteral("insert ") + text); }
     void setToolBarsVisible(bool visible) override { calls.append(visible ? "toolbars on" : "toolbars off"); }
+    void openScript(const QString& path) override { calls.append(QStringLiteral("open ") + path); }
 
     QString undoCaption() const { return actions().at(0)->text(); }
 

@@ -477,10 +477,10 @@ TEST_F(WorksheetTest, ToolWindowsOpenByNameWithTheWorksheetsContext)
     EXPECT_EQ(opened.value(1), "ORCL(2)|a,b|sheet");
 
     dialogs.clear();
-    sheet->runCommand("acCalculator");
+    sheet->runCommand("acfsql");
     sheet->runner().openTool("FMSQLLOAD", "x");
     ASSERT_EQ(dialogs.shownOf("inform").size(), 2);
-    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "This function is not available yet! (acCalculator)");
+    EXPECT_EQ(dialogs.shownOf("inform")[0].message, "This function is not available yet! (acfsql)");
     EXPECT_EQ(dialogs.shownOf("inform")[1].message, "This function is not available yet! (FMSQLLOAD)");
 }
 
