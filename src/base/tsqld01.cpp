@@ -135,18 +135,6 @@ qsizetype indexOfUpper(QStringView text, QStringView upper, qsizetype from)
     return -1;
 }
 
-// Blanks are every code up to 32, as TrimText takes them.
-QStringView blankTrimmed(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 } // namespace
 
 void TSQLD01::AddErrorLog(const QString& window, const QString& tag, const QString& message)
@@ -236,7 +224,7 @@ QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineCom
     const QString start = Ttools01::UpperText(Ttools01::TrimText(blockStart));
     const QString end = Ttools01::UpperText(Ttools01::TrimText(blockEnd));
     // Read in place: a batch asks this of every statement, and a statement may be a 100 MB script.
-    QStringView s = blankTrimmed(text);
+    QStringView s = Ttools01::TrimmedView(text);
     // Each pass removes one comment, so the loop ends with the text.
     while (!s.isEmpty()) {
         const bool isLine = !line.isEmpty() && startsWithUpper(s, line);
@@ -246,7 +234,7 @@ QString TSQLD01::GetStatementKeyword(const QString& text, const QString& lineCom
         const qsizetype close = isLine ? s.indexOf(QLatin1Char('\n')) : indexOfUpper(s, end, start.size());
         if (close < 0 || (isBlock && end.isEmpty()))
             return {};
-        s = blankTrimmed(s.sliced(close + (isLine ? 1 : end.size())));
+        s = Ttools01::TrimmedView(s.sliced(close + (isLine ? 1 : end.size())));
     }
     auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     qsizetype first = 0;

@@ -331,6 +331,11 @@ int guardedSplit(const QString& text, int n, QStringList& result, Split split)
 
 } // namespace
 
+QStringView Ttools01::TrimmedView(QStringView text)
+{
+    return trimmedView(text);
+}
+
 QString Ttools01::TrimText(const QString& text)
 {
     const QStringView trimmed = trimmedView(text);

@@ -13,6 +13,8 @@ class Ttools01 {
 public:
     // Removes every character of code 32 or less at both ends.
     static QString TrimText(const QString& text);
+    // The same, in place.
+    static QStringView TrimmedView(QStringView text);
     // Maps "a" to "z" to upper case and leaves every other character alone.
     static QString UpperText(const QString& text);
     // The text with every character that is not safe in a file name (a path separator, a control

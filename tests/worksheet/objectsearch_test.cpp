@@ -3,6 +3,7 @@
 // the names for the input assistant, and compiling an object.
 #include "app/tfmmain.h"
 #include "app/toolregistry.h"
+#include "common/localworksheet.h"
 #include "common/guitest.h"
 #include "common/localdb.h"
 #include "common/recordingcontext.h"
@@ -390,19 +391,11 @@ TEST_F(OraclePanel, ATypeBodyCompilesAsItsType)
 // Description and Compile Invalid Object open their windows by name once those exist.
 TEST(ObjectPanelInWorksheet, CommandsReachThePanelAndItsWindows)
 {
-    testApplication();
-    TempFolder dir;
-    ScriptedDialogs dialogs;
-    Tfmmain::Options options;
-    options.showSplash = false;
-    Tfmmain main(dir.folder(), options);
-    main.settings().historyPath = dir.file("sqltemp.dat");
-    db::ConnectParams local;
-    local.kind = db::ConnectParams::Kind::Local;
-    local.server = dir.file("local.db");
-    Tfmsql sheet(main, nullptr);
-    QString error;
-    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    LocalWorksheet w;
+    ASSERT_TRUE(w.open()) << w.error.toStdString();
+    Tfmsql& sheet = *w.sheet;
+    ScriptedDialogs& dialogs = w.dialogs;
+    Tfmmain& main = w.main;
     localdb::exec(*sheet.context().session(), "create table emp(id integer)");
 
     sheet.runCommand("acrefdata");

@@ -1,6 +1,7 @@
 // The worksheet's Explain Plan and DBMS Output pages on a scripted Oracle session and on a local file.
 #include "app/tfmmain.h"
 #include "base/tsqld01.h"
+#include "common/localworksheet.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/scripteddriver.h"
@@ -164,19 +165,10 @@ TEST_F(ResultPages, ServerOutputIsReadAfterEachSuccessfulStatement)
 
 TEST(LocalResultPages, PlanIsSqlitesAndOutputIsOff)
 {
-    testApplication();
-    TempFolder dir;
-    ScriptedDialogs dialogs;
-    Tfmmain::Options options;
-    options.showSplash = false;
-    Tfmmain main(dir.folder(), options);
-    main.settings().historyPath = dir.file("sqltemp.dat");
-    db::ConnectParams local;
-    local.kind = db::ConnectParams::Kind::Local;
-    local.server = dir.file("local.db");
-    Tfmsql sheet(main, nullptr);
-    QString error;
-    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    LocalWorksheet w;
+    ASSERT_TRUE(w.open()) << w.error.toStdString();
+    Tfmsql& sheet = *w.sheet;
+    ScriptedDialogs& dialogs = w.dialogs;
 
     sheet.currentEditor()->SetText("create table t(a integer)");
     sheet.action("acexecsql")->trigger();
@@ -196,19 +188,9 @@ TEST(LocalResultPages, PlanIsSqlitesAndOutputIsOff)
 // The worksheet completes keywords, and with "All" the names of the file's tables, read once.
 TEST(LocalResultPages, AssistantOffersKeywordsAndTheFilesTables)
 {
-    testApplication();
-    TempFolder dir;
-    ScriptedDialogs dialogs;
-    Tfmmain::Options options;
-    options.showSplash = false;
-    Tfmmain main(dir.folder(), options);
-    main.settings().historyPath = dir.file("sqltemp.dat");
-    db::ConnectParams local;
-    local.kind = db::ConnectParams::Kind::Local;
-    local.server = dir.file("local.db");
-    Tfmsql sheet(main, nullptr);
-    QString error;
-    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    LocalWorksheet w;
+    ASSERT_TRUE(w.open()) << w.error.toStdString();
+    Tfmsql& sheet = *w.sheet;
     sheet.resize(800, 600);
     sheet.show();
     sheet.currentEditor()->SetText("create table employees(a integer)");

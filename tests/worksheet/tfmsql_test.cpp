@@ -5,6 +5,7 @@
 #include "app/tfmmain.h"
 #include "app/windowlist.h"
 #include "base/tsqld01.h"
+#include "common/localworksheet.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/scripteddriver.h"
@@ -129,19 +130,11 @@ TEST_F(WorksheetTest, SetUpFailuresAndAnUnreadableVersion)
 
 TEST(WorksheetLocal, SetUpOnARealSqliteFile)
 {
-    testApplication();
-    TempFolder dir;
-    ScriptedDialogs dialogs;
-    Tfmmain::Options options;
-    options.showSplash = false;
-    Tfmmain main(dir.folder(), options);
-    main.settings().historyPath = dir.file("sqltemp.dat");
-    db::ConnectParams local;
-    local.kind = db::ConnectParams::Kind::Local;
-    local.server = dir.file("local.db");
-    Tfmsql sheet(main, nullptr);
-    QString error;
-    ASSERT_TRUE(sheet.setUp(2, local, error)) << error.toStdString();
+    LocalWorksheet w;
+    ASSERT_TRUE(w.open()) << w.error.toStdString();
+    Tfmsql& sheet = *w.sheet;
+    TempFolder& dir = w.dir;
+    ScriptedDialogs& dialogs = w.dialogs;
     EXPECT_EQ(sheet.context().databaseLabel(), "local.db(2)");
     EXPECT_EQ(sheet.context().serverVersion(), "9");
 
@@ -157,7 +150,7 @@ TEST(WorksheetLocal, SetUpOnARealSqliteFile)
     QCoreApplication::sendEvent(&sheet, &event);
     EXPECT_TRUE(event.isAccepted());
     db::Session again;
-    again.setParams(local);
+    again.setParams(w.params);
     again.open();
     db::Query check(&again);
     check.setSql("select count(*) from t");
