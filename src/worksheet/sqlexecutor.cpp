@@ -130,8 +130,8 @@ StatementOutcome SqlExecutor::execute(db::Query& q, const QString& text, const Q
 
 void SqlExecutor::setPanelsAtStart()
 {
-    m_host.setStatusText(1, QStringLiteral("0 record"));
-    m_host.setStatusText(2, QStringLiteral("No information"));
+    m_host.setStatusText(1, MessageText("fmsql.norecord", "0 record"));
+    m_host.setStatusText(2, MessageText("fmsql.noinformation", "No information"));
     m_host.setStatusText(3, QStringLiteral("SQL:"));
 }
 
@@ -474,7 +474,7 @@ void SqlExecutor::record(StatementOutcome o, bool showErrors, bool batch, bool p
     }
     // A long list of random numbers goes to the editor; the panel keeps its first line.
     const QString panel1 = o.kind == StatementOutcome::Kind::Command
-        ? (o.resultText.isEmpty() ? QStringLiteral("0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
+        ? (o.resultText.isEmpty() ? MessageText("fmsql.norecord", "0 record") : o.resultText.section(kCrLf, 0, 0).left(200))
         : numbered(o.kind == StatementOutcome::Kind::Query ? m_run.recordsText : m_run.affectedText, o.count);
     const QString panel2 = numbered(m_run.msecsText, o.elapsedMs);
     if (panels) {

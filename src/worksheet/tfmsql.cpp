@@ -239,10 +239,11 @@ void Tfmsql::buildLayout()
 
     sb01 = named(new QStatusBar(this), "sb01");
     sb01->setSizeGripEnabled(false);
-    const char* initial[] = {"0:0", "Record", "Msg", "SQL:"};
+    const QString initial[] = {QStringLiteral("0:0"), MessageText("fmsql.panelrecord", "Record"),
+                               MessageText("fmsql.panelmsg", "Msg"), QStringLiteral("SQL:")};
     const int widths[] = {50, 150, 150, 0};
     for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(QString::fromLatin1(initial[i]), sb01);
+        m_panels[i] = new QLabel(initial[i], sb01);
         m_panels[i]->setObjectName(QStringLiteral("sb01panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
