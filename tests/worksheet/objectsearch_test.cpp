@@ -351,7 +351,7 @@ const QString kErrors = "select 'Line '||to_char(Line)||':'||Position||'>>'||tex
 TEST_F(OraclePanel, APackageWithABrokenBodyNeverCompilesOk)
 {
     driver.onCount("ALTER PACKAGE \"SCOTT\".\"PKG_A\" COMPILE", 0);
-    // The spec has no errors, the body has two.
+    // The package header compiles clean; its body has two errors.
     driver.onRows(kErrors, {"ERROR_TEXT"}, {});
     driver.onRows(kErrors, {"ERROR_TEXT"},
                   {{db::Value::fromText("Line 4:7>>PLS-00201: identifier 'X' must be declared")},
