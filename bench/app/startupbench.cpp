@@ -5,6 +5,8 @@
 #include "app/tfmmain.h"
 #include "base/ttools01.h"
 
+#include "common/windowbench.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -149,11 +151,5 @@ BENCHMARK(BM_IndexLanguageTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::Run(argc, argv);
 }

@@ -7,6 +7,8 @@
 #include "tools/commonsqllibrary.h"
 #include "tools/tfmcomsql.h"
 
+#include "common/windowbench.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -92,10 +94,5 @@ BENCHMARK(readKeyAtATime)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    libraryFile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::Run(argc, argv, [] { libraryFile(); });
 }

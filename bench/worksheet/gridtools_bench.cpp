@@ -11,6 +11,8 @@
 #include "worksheet/gridprinter.h"
 #include "worksheet/resultgrid.h"
 
+#include "common/windowbench.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -170,11 +172,5 @@ BENCHMARK(BM_ValueViewer10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::Run(argc, argv);
 }

@@ -17,6 +17,8 @@
 #include "worksheet/tfmsql.h"
 #include "worksheet/tfmsqlfactory.h"
 
+#include "common/windowbench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -254,17 +256,12 @@ BENCHMARK(BM_EditorLoadOnScreen)->Arg(100)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_questionMs >= 0)
-        std::printf("question after the main window: worst %.0f ms (goal 300)\n", g_questionMs);
-    if (g_keptOnScreenMs >= 0 && g_editorOnScreenMs > 0)
-        std::printf("kept 100 MB text on screen after Open: %.0f ms; the editor's own load: %.0f ms; ratio %.2f "
-                    "(goal 2.00)\n",
-                    g_keptOnScreenMs, g_editorOnScreenMs, g_keptOnScreenMs / g_editorOnScreenMs);
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::Run(argc, argv, {}, [] {
+        if (g_questionMs >= 0)
+            std::printf("question after the main window: worst %.0f ms (goal 300)\n", g_questionMs);
+        if (g_keptOnScreenMs >= 0 && g_editorOnScreenMs > 0)
+            std::printf("kept 100 MB text on screen after Open: %.0f ms; the editor's own load: %.0f ms; ratio %.2f "
+                        "(goal 2.00)\n",
+                        g_keptOnScreenMs, g_editorOnScreenMs, g_keptOnScreenMs / g_editorOnScreenMs);
+    });
 }

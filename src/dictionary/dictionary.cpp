@@ -223,6 +223,14 @@ void open(db::Query& query, const char* line, const BindValues& binds = {})
     open(query, QStringList{text(line)}, binds);
 }
 
+// A view only the Oracle dictionary has: a local session refuses it before anything is sent.
+template <typename Text>
+void openOracle(db::Query& query, const Text& sql, const BindValues& binds = {})
+{
+    requireOracle(query);
+    open(query, sql, binds);
+}
+
 // The Oracle text, or on a local session its local form, with the same binds.
 void openEither(db::Query& query, const char* oracle, const char* local, const BindValues& binds)
 {
@@ -282,8 +290,7 @@ bool IsOracleOnly(const QString& error)
 
 QString GetServerMajorVersion(db::Query& query)
 {
-    requireOracle(query);
-    open(query, kServerVersionText);
+    openOracle(query, kServerVersionText);
     QString version = QStringLiteral("9");
     if (hasRows(query)) {
         const QString release = query.fieldByName(QStringLiteral("version")).asString();
@@ -334,15 +341,13 @@ void TestDbLink(db::Query& query, const QString& link)
 
 void OpenControlFiles(db::Query& query)
 {
-    requireOracle(query);
-    open(query, kControlFiles);
+    openOracle(query, kControlFiles);
 }
 
 int GetFileLocations(db::Query& query, QStringList& list)
 {
     list.clear();
-    requireOracle(query);
-    open(query, kFileLocations);
+    openOracle(query, kFileLocations);
     for (; !query.eof(); query.next())
         list.append(query.fieldByName(QStringLiteral("file_loc")).asString());
     return int(list.size());
@@ -350,22 +355,19 @@ int GetFileLocations(db::Query& query, QStringList& list)
 
 bool OpenFilesInLocation(db::Query& query, const QString& directory, const QString& extra)
 {
-    requireOracle(query);
-    open(query, text(kFilesInLocation) + extra, {{QStringLiteral("vfloc"), directory}});
+    openOracle(query, text(kFilesInLocation) + extra, {{QStringLiteral("vfloc"), directory}});
     return hasRows(query);
 }
 
 bool OpenRedoLogGroups(db::Query& query)
 {
-    requireOracle(query);
-    open(query, kRedoLogGroups);
+    openOracle(query, kRedoLogGroups);
     return hasRows(query);
 }
 
 void OpenTablespaceList(db::Query& query)
 {
-    requireOracle(query);
-    open(query, "select * from DBA_TABLESPACES order by tablespace_name");
+    openOracle(query, "select * from DBA_TABLESPACES order by tablespace_name");
 }
 
 void OpenTablespaceUsage(db::Query& query, const QString& pattern, const QString& version, const QString& trailing)
@@ -398,8 +400,7 @@ void OpenTablespaceFiles(db::Query& query, const QString& tablespace, const QStr
 
 QString GetSegmentSizeText(db::Query& query, const QString& segment)
 {
-    requireOracle(query);
-    open(query, kSegmentSize, {{QStringLiteral("vtname"), segment}});
+    openOracle(query, kSegmentSize, {{QStringLiteral("vtname"), segment}});
     QString result;
     for (; !query.eof(); query.next()) {
         result += QStringLiteral("\r\n") + query.fieldByName(QStringLiteral("segment_name")).asString()
@@ -457,8 +458,7 @@ bool OpenTableTriggers(db::Query& query, const QString& owner, const QString& ta
 
 bool OpenIndexStatistics(db::Query& query, const QString& owner, const QString& table)
 {
-    requireOracle(query);
-    open(query, kIndexStatistics, {{QStringLiteral("vowner"), owner}, {QStringLiteral("vtname"), table}});
+    openOracle(query, kIndexStatistics, {{QStringLiteral("vowner"), owner}, {QStringLiteral("vtname"), table}});
     return hasRows(query);
 }
 
@@ -478,27 +478,25 @@ void OpenIndexColumns(db::Query& query, const QString& index)
 
 void OpenSequencesLike(db::Query& query, const QString& pattern)
 {
-    requireOracle(query);
-    open(query, "select * from USER_SEQUENCES where SEQUENCE_name like :vname", {{QStringLiteral("vname"), pattern}});
+    openOracle(query, "select * from USER_SEQUENCES where SEQUENCE_name like :vname",
+               {{QStringLiteral("vname"), pattern}});
 }
 
 void OpenDbLinksLike(db::Query& query, const QString& pattern)
 {
-    requireOracle(query);
-    open(query, "select * from USER_DB_LINKS where DB_LINK like :vname", {{QStringLiteral("vname"), pattern}});
+    openOracle(query, "select * from USER_DB_LINKS where DB_LINK like :vname", {{QStringLiteral("vname"), pattern}});
 }
 
 void OpenSynonyms(db::Query& query, const QString& pattern)
 {
-    requireOracle(query);
-    open(query, "select * from USER_SYNONYMS where synonym_name like :vname", {{QStringLiteral("vname"), pattern}});
+    openOracle(query, "select * from USER_SYNONYMS where synonym_name like :vname",
+               {{QStringLiteral("vname"), pattern}});
 }
 
 void OpenSourceLines(db::Query& query, const QString& pattern, const QString& sourceType)
 {
-    requireOracle(query);
-    open(query, "select * from USER_SOURCE where name like :vname and type=:type order by line",
-         {{QStringLiteral("vname"), pattern}, {QStringLiteral("type"), sourceType}});
+    openOracle(query, "select * from USER_SOURCE where name like :vname and type=:type order by line",
+               {{QStringLiteral("vname"), pattern}, {QStringLiteral("type"), sourceType}});
 }
 
 void OpenUserObjects(db::Query& query, const QString& typePattern, const QString& namePattern,
@@ -552,55 +550,49 @@ void OpenObjects(db::Query& query, const QString& view, const QString& condition
 
 void OpenUsersLike(db::Query& query, const QString& pattern, const QString& trailing)
 {
-    requireOracle(query);
-    open(query, QStringLiteral("select * from DBA_USERS where username like :vname ") + trailing,
-         {{QStringLiteral("vname"), pattern}});
+    openOracle(query, QStringLiteral("select * from DBA_USERS where username like :vname ") + trailing,
+               {{QStringLiteral("vname"), pattern}});
 }
 
 void OpenUser(db::Query& query, const QString& user)
 {
-    requireOracle(query);
-    open(query, "select * from DBA_USERS where username=:vname", {{QStringLiteral("vname"), user}});
+    openOracle(query, "select * from DBA_USERS where username=:vname", {{QStringLiteral("vname"), user}});
 }
 
 int GetUserQuotas(db::Query& query, const QString& user)
 {
-    requireOracle(query);
-    open(query,
-         "select decode(max_bytes,-1,-1,trunc(max_bytes/1024/1024)) qo,tablespace_name from DBA_TS_QUOTAS where "
-         "username=:vname",
-         {{QStringLiteral("vname"), user}});
+    openOracle(query,
+               "select decode(max_bytes,-1,-1,trunc(max_bytes/1024/1024)) qo,tablespace_name from DBA_TS_QUOTAS where "
+               "username=:vname",
+               {{QStringLiteral("vname"), user}});
     return hasRows(query) ? int(query.fieldByName(QStringLiteral("qo")).asInteger()) : -1;
 }
 
 void OpenRoles(db::Query& query)
 {
-    requireOracle(query);
-    open(query, "select * from DBA_ROLES order by role");
+    openOracle(query, "select * from DBA_ROLES order by role");
 }
 
 void OpenProfiles(db::Query& query)
 {
-    requireOracle(query);
-    open(query, "select distinct PROFILE profile from DBA_PROFILES order by profile ");
+    openOracle(query, "select distinct PROFILE profile from DBA_PROFILES order by profile ");
 }
 
 void OpenPrivilegeNames(db::Query& query)
 {
-    requireOracle(query);
-    open(query, "select * from SYSTEM_PRIVILEGE_MAP where PROPERTY='0' order by NAME");
+    openOracle(query, "select * from SYSTEM_PRIVILEGE_MAP where PROPERTY='0' order by NAME");
 }
 
 void OpenRolePrivileges(db::Query& query, const QString& granteePattern)
 {
-    requireOracle(query);
-    open(query, "select * from DBA_ROLE_PRIVS where grantee like :vname", {{QStringLiteral("vname"), granteePattern}});
+    openOracle(query, "select * from DBA_ROLE_PRIVS where grantee like :vname",
+               {{QStringLiteral("vname"), granteePattern}});
 }
 
 void OpenSystemPrivileges(db::Query& query, const QString& granteePattern)
 {
-    requireOracle(query);
-    open(query, "select * from DBA_SYS_PRIVS where grantee like :vname", {{QStringLiteral("vname"), granteePattern}});
+    openOracle(query, "select * from DBA_SYS_PRIVS where grantee like :vname",
+               {{QStringLiteral("vname"), granteePattern}});
 }
 
 // --- F ---
@@ -642,8 +634,7 @@ QString OpenSessionSummary(db::Query& query, const QString& filter, const QStrin
 
 QString GetSessionSqlText(db::Query& query, const QString& sessionId)
 {
-    requireOracle(query);
-    open(query, kSessionSqlText, {{QStringLiteral("id"), sessionId}});
+    openOracle(query, kSessionSqlText, {{QStringLiteral("id"), sessionId}});
     QString sql;
     for (; !query.eof(); query.next()) {
         if (query.fieldByName(QStringLiteral("Command_flag")).asString() == QLatin1String("SQL_Text"))
@@ -654,8 +645,7 @@ QString GetSessionSqlText(db::Query& query, const QString& sessionId)
 
 void OpenLockedObjects(db::Query& query, const QString& sessionId)
 {
-    requireOracle(query);
-    open(query, kLockedObjects, {{QStringLiteral("vsid"), sessionId}});
+    openOracle(query, kLockedObjects, {{QStringLiteral("vsid"), sessionId}});
 }
 
 // --- G ---
@@ -714,9 +704,8 @@ bool LoadBlobFromFile(db::Query& query, const QString& field, const QString& fil
 
 QString GetCompileErrors(db::Query& query, const QString& owner, const QString& name, const QString& type)
 {
-    requireOracle(query);
-    open(query, kCompileErrors,
-         {{QStringLiteral("vname"), name}, {QStringLiteral("vtype"), type}, {QStringLiteral("vowner"), owner}});
+    openOracle(query, kCompileErrors,
+               {{QStringLiteral("vname"), name}, {QStringLiteral("vtype"), type}, {QStringLiteral("vowner"), owner}});
     QString errors;
     for (; !query.eof(); query.next())
         errors += query.fieldByName(QStringLiteral("error_text")).asString() + QStringLiteral("\r\n");

@@ -115,16 +115,11 @@ QList<CommonSqlLibrary::Title> CommonSqlLibrary::titles() const
 
 bool CommonSqlLibrary::contains(const QString& title, const QString& function) const
 {
-    QString value, nextKey, nextSection;
-    Ttools01::ReadKey(&m_doc, title, function, value, nextKey, nextSection);
-    if (!value.isEmpty())
-        return true;
-    // An entry with empty code is there too: look for its name among the title's keys.
+    // By name, not by value: an entry with empty code is there too.
     for (const Ttools01::SectionEntries& section : Ttools01::ReadSections(m_doc)) {
-        if (!sameName(section.section, title))
-            continue;
-        return std::any_of(section.keys.cbegin(), section.keys.cend(),
-                           [&](const Ttools01::KeyEntry& e) { return sameName(e.key, function); });
+        if (sameName(section.section, title))
+            return std::any_of(section.keys.cbegin(), section.keys.cend(),
+                               [&](const Ttools01::KeyEntry& e) { return sameName(e.key, function); });
     }
     return false;
 }
