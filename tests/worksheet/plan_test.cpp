@@ -2,6 +2,7 @@
 #include "app/tfmmain.h"
 #include "base/tsqld01.h"
 #include "common/localworksheet.h"
+#include "common/scriptedworksheet.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/scripteddriver.h"
@@ -27,27 +28,11 @@
 
 namespace {
 
-const QString kVersionSql = QString::fromLatin1(TSQLD01::kServerVersionSql);
 const QString kEnable = QStringLiteral(R"(BEGIN "SYS"."DBMS_OUTPUT"."ENABLE"("BUFFER_SIZE" => :P1); END;)");
 
-class ResultPages : public ::testing::Test {
+class ResultPages : public ScriptedWorksheetTest {
 protected:
-    ResultPages()
-    {
-        testApplication();
-        Tfmmain::Options options;
-        options.showSplash = false;
-        main = std::make_unique<Tfmmain>(dir.folder(), options);
-        main->settings().historyPath = dir.file("sqltemp.dat");
-        driver.onRows(kVersionSql, {"VERSION"}, {{db::Value::fromText("11.2.0.1.0 - Production")}});
-        record.user = "scott";
-        record.password = "tiger";
-        record.server = "ORCL";
-        sheet = std::make_unique<Tfmsql>(*main, nullptr);
-        QString error;
-        EXPECT_TRUE(sheet->setUp(2, record, error)) << error.toStdString();
-        driver.clearTranscript();
-    }
+    ResultPages() : sheet(openWorksheet()) {}
 
     void run(const QString& command)
     {
@@ -65,11 +50,6 @@ protected:
 
     QTabWidget& tabs() const { return *sheet->findChild<QTabWidget*>("pc1"); }
 
-    TempFolder dir;
-    ScriptedDriver driver;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Tfmmain> main;
-    db::ConnectParams record;
     std::unique_ptr<Tfmsql> sheet;
 };
 

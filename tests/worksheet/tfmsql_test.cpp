@@ -6,6 +6,7 @@
 #include "app/windowlist.h"
 #include "base/tsqld01.h"
 #include "common/localworksheet.h"
+#include "common/scriptedworksheet.h"
 #include "common/guitest.h"
 #include "common/scripteddialogs.h"
 #include "common/scripteddriver.h"
@@ -42,31 +43,8 @@ namespace {
 
 const QString kVersionSql = QString::fromLatin1(TSQLD01::kServerVersionSql);
 
-class WorksheetTest : public ::testing::Test {
+class WorksheetTest : public ScriptedWorksheetTest {
 protected:
-    WorksheetTest()
-    {
-        testApplication();
-        Tfmmain::Options options;
-        options.showSplash = false;
-        main = std::make_unique<Tfmmain>(dir.folder(), options);
-        main->settings().historyPath = dir.file("sqltemp.dat");
-        driver.onRows(kVersionSql, {"VERSION"}, {{db::Value::fromText("11.2.0.1.0 - Production")}});
-        record.user = "scott";
-        record.password = "tiger";
-        record.server = "ORCL";
-    }
-
-    // A worksheet set up on the scripted session, its set-up texts dropped from the transcript.
-    std::unique_ptr<Tfmsql> openWorksheet(int number = 2)
-    {
-        auto sheet = std::make_unique<Tfmsql>(*main, nullptr);
-        QString error;
-        EXPECT_TRUE(sheet->setUp(number, record, error)) << error.toStdString();
-        driver.clearTranscript();
-        return sheet;
-    }
-
     // Sends the close box's event; true when the window agreed to close.
     static bool closeWindow(Tfmsql& sheet)
     {
@@ -74,12 +52,6 @@ protected:
         QCoreApplication::sendEvent(&sheet, &event);
         return event.isAccepted();
     }
-
-    TempFolder dir;
-    ScriptedDriver driver;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Tfmmain> main;
-    db::ConnectParams record;
 };
 
 } // namespace
