@@ -1,3 +1,4 @@
+#include "common/fulldisk.h"
 #include "common/tempfolder.h"
 #include "tools/commonsqllibrary.h"
 
@@ -180,4 +181,25 @@ TEST(CommonSqlLibrary, ImportAddsOnlyWhatIsMissing)
     EXPECT_EQ(mine.code("Locks", "Waits"), QStringLiteral("select 'mine'"));
     EXPECT_EQ(mine.code("Locks", "Latches"), QStringLiteral("select 'new'"));
     EXPECT_EQ(mine.import(folder.file(QStringLiteral("missing.dat")), platform::LegacyCodePage::Gbk), -1);
+}
+
+TEST(CommonSqlLibrary, AWriteCutShortLeavesTheOldLibraryAndKeepsTheChanges)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("lib.dat"));
+    CommonSqlLibrary library;
+    library.load(path);
+    library.put("Old", "Entry", "select 1", nullptr);
+    ASSERT_TRUE(library.save(nullptr));
+    const QByteArray before = folder.read(QStringLiteral("lib.dat"));
+    // A file may not grow past 100 bytes in the child: the new library does not fit.
+    const int code = inChildWithFileLimit(100, [&] {
+        library.put("New", "Entry", QString(500, QLatin1Char('x')), nullptr);
+        QString error;
+        if (library.save(&error) || error.isEmpty() || !library.isModified())
+            return 1;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folder.read(QStringLiteral("lib.dat")), before);
 }
